@@ -75,6 +75,75 @@ TEST_F(InputDialogsTest, TheMarkerNameDialogShowsItsBoxOnlyWhenAsked) {
   }
 }
 
+// Each name dialog opens showing what it was given: the title of a
+// non-zero title string (107 "The file" here), the range name or its
+// default "Field", at most 29 characters of it, and the number and name.
+TEST_F(InputDialogsTest, EachNameDialogOpensWithItsTitleAndWhatItWasGiven) {
+  CRangeName byDefault;
+  CRangeName longName;
+  longName.name = std::string(40, 'r');
+  CCursorName titled("Marker 3", 107);
+  CMarkerNumberName numbered(107);
+  numbered.number = 12;
+  numbered.name = "Intro";
+  struct Case {
+    const char* what;
+    CDialog* dialog;
+    const char* title;  // null: any
+    std::vector<std::pair<int, std::string>> fields;
+  };
+  const Case cases[] = {
+      {"range name by default", &byDefault, nullptr, {{101, "Field"}}},
+      {"a long range name", &longName, nullptr, {{101, std::string(29, 'r')}}},
+      {"marker name with a title", &titled, "The file", {{101, "Marker 3"}}},
+      {"number and name with a title", &numbered, "The file", {{305, "12"}, {252, "Intro"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string title;
+    std::vector<std::pair<int, std::string>> shown;
+    (void)Run(*c.dialog, [&](HWND h) {
+      char text[128] = {};
+      ::GetWindowText(h, text, sizeof text);
+      title = text;
+      for (const auto& [id, want] : c.fields) shown.emplace_back(id, GetDlgItemString(h, id));
+      SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    if (c.title != nullptr) {
+      EXPECT_EQ(title, c.title);
+    }
+    EXPECT_EQ(shown, c.fields);
+  }
+}
+
+// The marker list opens with the prefix it kept from its last use, the
+// running number and the automatic name made of both; a committed entry
+// becomes a marker of that name, and the next entry counts on.
+TEST_F(InputDialogsTest, TheMarkerListOpensWithTheKeptPrefixAndNamesEachMarkerByIt) {
+  ProjektInfo* p = Ramp("listnames", 10 * 44100);
+  const std::string kept = MarkerListPrefix();
+  MarkerListPrefix() = "Verse ";
+  CMarkerListInput list(p, 0, nullptr);
+  std::vector<std::string> opened, next;
+  (void)Run(list, [&](HWND h) {
+    ui::testing::Pump();
+    opened = {GetDlgItemString(h, 288), GetDlgItemString(h, 305), GetDlgItemString(h, 252)};
+    SetDlgItemText(h, 302, "00:00:02.000");
+    SetFocus(GetDlgItem(h, 252));
+    ui::testing::Key(VK_RETURN);
+    ui::testing::Pump();
+    next = {GetDlgItemString(h, 288), GetDlgItemString(h, 305), GetDlgItemString(h, 252)};
+    SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  MarkerListPrefix() = kept;
+  EXPECT_EQ(opened, (std::vector<std::string>{"Verse ", "1", "Verse 01"}));
+  EXPECT_EQ(next, (std::vector<std::string>{"Verse ", "2", "Verse 02"}));
+  std::vector<std::string> names;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m != nullptr; m = ListNextAs(m))
+    names.emplace_back(m->ml_Name != nullptr ? m->ml_Name : "");
+  EXPECT_EQ(names, std::vector<std::string>{"Verse 01"});
+}
+
 // The suggested name is taken whole by the first key typed, from either
 // end of the name's lengths: one letter, a long one, none.
 TEST_F(InputDialogsTest, TheFirstKeyTypedReplacesTheWholeSuggestedName) {
