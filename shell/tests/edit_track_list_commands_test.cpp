@@ -673,21 +673,30 @@ TEST_F(TrackListCommandsTest, TracksMoveLaterAndEarlierWithTheirMaterial) {
   Select(h, 2);
   Click(h, 114);  // nothing below the last
   EXPECT_EQ(order(), (std::vector<std::string>{"A", "B", "C"}));
+  // The cursor goes where the moved track now starts; it stands elsewhere
+  // before each move.
+  const auto cursorAway = [&] { vip->pi_RangeInfo.ri_Left = vip->pi_RangeInfo.ri_Right = 5 * 44100; };
   Select(h, 1);
+  cursorAway();
   Click(h, 114);
   EXPECT_EQ(order(), (std::vector<std::string>{"A", "C", "B"}));
   EXPECT_EQ(sources(), (std::vector<int64_t>{0, 20, 10}));
   EXPECT_EQ(Starts(vip), (std::vector<int64_t>{0, 10 * 44100, 20 * 44100}));
   EXPECT_EQ(SendDlgItemMessage(h, 112, LB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 20 * 44100) << "where the next track began";
+  cursorAway();
   Click(h, 688);  // B back before C
   EXPECT_EQ(order(), (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(sources(), (std::vector<int64_t>{0, 10, 20}));
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 10 * 44100) << "where the track now starts";
   // The last track moves whole: all 10 s of it.
   Select(h, 2);
+  cursorAway();
   Click(h, 688);
   EXPECT_EQ(order(), (std::vector<std::string>{"A", "C", "B"}));
   EXPECT_EQ(sources(), (std::vector<int64_t>{0, 20, 10}));
   EXPECT_EQ(GetProjectLength(vip), 30 * 44100);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 10 * 44100);
 }
 
 // The first, the last and the only track deleted, each undone: the audio
