@@ -304,6 +304,34 @@ TEST_F(TrackInfoTest, EverySwitchOkTakesIsShownBothWaysWhenTheDialogOpensAgain) 
   }
 }
 
+// The dialog's title counts the tracks from 1 and names the track when it
+// has a name.
+TEST_F(TrackInfoTest, TheTitleGivesTheTracksNumberAndName) {
+  std::snprintf(Track(2)->si_TrackName, sizeof Track(2)->si_TrackName, "Bass");
+  Track(0)->si_TrackName[0] = 0;
+  const struct {
+    int track;
+    const char* begins;
+    const char* name;  // null: none
+  } cases[] = {{0, "Track Information for track 1", nullptr}, {2, "Track Information for track 3", "Bass"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.track);
+    std::string title;
+    ASSERT_TRUE(OpenFor(c.track, [&](HWND h) {
+      char text[300] = {};
+      ::GetWindowText(h, text, sizeof text);
+      title = text;
+      Click(h, IDCANCEL);
+    }));
+    EXPECT_EQ(title.rfind(c.begins, 0), 0u) << title;
+    if (c.name != nullptr) {
+      EXPECT_NE(title.find(c.name), std::string::npos) << title;
+    } else {
+      EXPECT_EQ(title, c.begins);
+    }
+  }
+}
+
 // Hardware monitoring while the inputs are monitored during a punch
 // recording: turning it off there closes and reopens the monitoring and
 // must still clear the switch, in each state it can start from.
