@@ -420,6 +420,8 @@ TEST_F(TrackInfoTest, TypedRecordNamesAndFoldersStayInAWritableRecordFolder) {
       {"../../up/my take", "my_take.HDP", "my_take.wav", "relative/folder", before},
       {"tab\there", "tab_here.HDP", "tab_here.wav", writable + "/../escape", before},
       {"a:b.c.wav", "a_b_c.HDP", "a_b_c.wav", writable, writable + "/"},
+      // An emptied folder field shows the folder there is again.
+      {"last.wav", "last.HDP", "last.wav", "", writable + "/"},
   };
   int told = 0;
   ui::SetDialogAnswerer([&told](const ui::DialogQuestion& q) -> std::optional<int> {
