@@ -486,6 +486,40 @@ TEST_F(TrackInfoTest, TheChosenRecordFileGivesTheNameAndTheFolder) {
   std::filesystem::remove_all(dir);
 }
 
+// The record folder chooser: a writable folder chosen becomes the record
+// folder and shows in its field at once; one that cannot be written, and
+// Cancel, keep the folder there is.
+TEST_F(TrackInfoTest, TheChosenRecordFolderBecomesTheRecordFolderAtOnce) {
+  const std::string dir = (std::filesystem::temp_directory_path() / ("rx-ti-dir-" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(dir);
+  const std::string before = periphery::GetDefaultFolder(periphery::kFolderKindRecord, arr_);
+  std::string pick;
+  ui::SetDialogAnswerer([&pick](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind != ui::DialogQuestion::Kind::kFolder) return IDOK;
+    if (pick.empty()) return 0;
+    q.paths = {pick};
+    return 1;
+  });
+  struct Case {
+    std::string pick;  // empty: Cancel
+    std::string folder;
+  };
+  const Case cases[] = {{"", before}, {dir + "/../x/..", before}, {dir, dir + "/"}, {"", dir + "/"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pick);
+    pick = c.pick;
+    std::string shown;
+    ASSERT_TRUE(OpenFor(0, [&](HWND h) {
+      Click(h, 449);
+      shown = GetDlgItemString(h, kRecordFolder);
+      Click(h, IDOK);
+    }));
+    EXPECT_EQ(shown, c.folder);
+    EXPECT_EQ(periphery::GetDefaultFolder(periphery::kFolderKindRecord, arr_), c.folder);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // The name patterns of the record-name popup, and the separators no
 // record name keeps.
 TEST(TrackRecordNames, PatternsNumberTheTracksAndKeepEveryNameInTheFolder) {
