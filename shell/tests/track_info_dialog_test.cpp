@@ -476,12 +476,15 @@ TEST_F(TrackInfoTest, TheChosenRecordFileGivesTheNameAndTheFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pick);
     pick = c.pick;
+    std::string shownFolder;
     ASSERT_TRUE(OpenFor(0, [&](HWND h) {
       Click(h, 448);
+      shownFolder = GetDlgItemString(h, kRecordFolder);
       Click(h, IDOK);
     }));
     EXPECT_STREQ(Track(0)->si_RecordFileName, c.name);
     EXPECT_EQ(periphery::GetDefaultFolder(periphery::kFolderKindRecord, arr_), c.folder);
+    EXPECT_EQ(shownFolder, c.folder) << "the field shows the folder at once";
   }
   std::filesystem::remove_all(dir);
 }
@@ -618,6 +621,33 @@ TEST_F(TrackInfoTest, TrackNamesComeFromTheFirstObjects) {
   EXPECT_EQ(std::string(Track(0)->si_TrackName), file);
   EXPECT_EQ(std::string(Track(1)->si_TrackName), file);
   EXPECT_STREQ(Track(2)->si_TrackName, "empty");
+}
+
+// Chosen from the dialog's name popup, the names from the first objects
+// show in the name field at once, and OK keeps the dialog's track named so.
+TEST_F(TrackInfoTest, TheNamesFromTheObjectsShowInTheNameFieldAndOkKeepsThem) {
+  PlayListEntry* a = edittest::PlaceObject(arr_, source_, 0, 0, 0, 10000, false);
+  ASSERT_NE(a, nullptr);
+  SetObjectName(a, "Verse");
+  std::snprintf(Track(0)->si_TrackName, sizeof Track(0)->si_TrackName, "Old");
+  std::string shown;
+  ui::testing::ModalGuard guard(
+      [&](HWND h) {
+        if (GetDlgItem(h, 470) != nullptr) {
+          Click(h, 470);
+          shown = GetDlgItemString(h, kName);
+          SendMessage(h, WM_COMMAND, IDOK, 0);
+          return;
+        }
+        // The popup: past the five patterns and the separator.
+        for (int i = 0; i < 6; ++i) ui::testing::Key(VK_DOWN);
+        ui::testing::Key(VK_RETURN);
+      },
+      5000);
+  arr_->pi_CurrentTrack = 0;
+  Send(kCmdTrackInfo);
+  EXPECT_EQ(shown, "Verse");
+  EXPECT_STREQ(Track(0)->si_TrackName, "Verse");
 }
 
 // OK on an armed track settles its record device with the other armed
