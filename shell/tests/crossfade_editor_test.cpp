@@ -134,20 +134,24 @@ TEST_F(CrossFadeEditorTest, TypedLengthAndShapesMakeTheCrossfadeThatOkKeeps) {
 TEST_F(CrossFadeEditorTest, EveryPresetButtonGivesItsSideItsShape) {
   const struct Preset {
     int button;
+    const char* text;
     bool fadeIn;
     int16_t shape;
     bool cosine;
   } presets[] = {
-      {141, true, 100, false},  {142, true, 0, false},  {145, true, -100, false},
-      {155, true, 100, true},   {154, true, -100, true},
-      {147, false, 100, false}, {148, false, 0, false}, {151, false, -100, false},
-      {153, false, 100, true},  {152, false, -100, true},
+      {141, "Exp.", true, 100, false},   {142, "Linear", true, 0, false},   {145, "Log.", true, -100, false},
+      {155, "Cosine", true, 100, true},  {154, "Sin/Cos", true, -100, true},
+      {147, "Exp.", false, 100, false},  {148, "Linear", false, 0, false},  {151, "Log.", false, -100, false},
+      {153, "Cosine", false, 100, true}, {152, "Sin/Cos", false, -100, true},
   };
   for (const Preset& p : presets) {
     SCOPED_TRACE(p.button);
     std::string edit;
     bool box = !p.cosine;
     ASSERT_TRUE(Edit([&](HWND h) {
+      // The button is there for the user to press, with its name.
+      EXPECT_NE(::GetDlgItem(h, p.button), nullptr);
+      EXPECT_EQ(Field(h, p.button), p.text);
       // Start from the other shape of that side, so that the button changes it.
       Click(h, p.fadeIn ? (p.shape == 0 ? 141 : 142) : (p.shape == 0 ? 147 : 148));
       Click(h, p.button);
