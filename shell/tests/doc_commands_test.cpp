@@ -4912,6 +4912,23 @@ TEST_F(DocTransportTest, TheMarkerListJumpsToItsMarker) {
   view.SetProjekt(nullptr);
 }
 
+// The list's hundred items reach the hundredth marker, the last one
+// 34399 too; a hundred and first marker has no item.
+TEST_F(DocTransportTest, TheMarkerListReachesItsHundredthMarker) {
+  ProjektInfo* wave = Windowed(Ramp("hundredmarkers", 200000));
+  for (int i = 0; i < 101; ++i) ASSERT_NE(SetMarker(wave, i + 1, 1000 + 100 * i), nullptr);
+  ASSERT_EQ(wave->pi_MarkerCount[0], 101);
+  for (const auto& [id, cursor] : {std::pair<uint32_t, int64_t>{34399, 1000 + 100 * 99},
+                                   std::pair<uint32_t, int64_t>{34398, 1000 + 100 * 98},
+                                   std::pair<uint32_t, int64_t>{34300, 1000}}) {
+    SCOPED_TRACE(id);
+    Range(wave, 50, 50);
+    EXPECT_TRUE(Enabled(id));
+    Send(id);
+    EXPECT_EQ(wave->pi_RangeInfo.ri_Left, cursor);
+  }
+}
+
 // A view that moves to another project gives up its entry of the project
 // it left, but never the entry of a view that took that project since: the
 // project's view is the one that shows it.
