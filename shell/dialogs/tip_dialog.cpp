@@ -253,6 +253,9 @@ void CTipDlg::TakeDrop(HDROP drop) {
 }
 
 BOOL CTipDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // The skin's picture arrows tell their press and release as well as the
+  // click: only the click steps, once.
+  if ((LOWORD(wParam) == kNextArrow || LOWORD(wParam) == kPreviousArrow) && HIWORD(wParam) != BN_CLICKED) return TRUE;
   switch (LOWORD(wParam)) {
     case kNextTip:
     case kNextArrow:

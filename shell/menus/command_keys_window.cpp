@@ -27,6 +27,7 @@
 #include "shell/menus/shortcut_lists.h"
 #include "shell/menus/shortcut_table.h"
 #include "platform/ui/dlg/template_builder.h"
+#include "shell/document/doc_command_table.h"
 #include "shell/services/option_table.h"
 #include "engine/core/requesters.h"
 #include "shell/settings/program_settings.h"
@@ -676,7 +677,9 @@ void CEditAccelerators::OnSelection() {
   }
   const unsigned id = data & 0xFFFF;
   if (page_ == 3) {
-    std::string prompt = ResString(static_cast<int>(id), "");
+    // The prompt the status line shows, which for most commands is the
+    // document's own rather than a string-table text.
+    std::string prompt = CommandPromptText(id);
     prompt = prompt.substr(0, prompt.find('\n'));
     std::string path;
     (void)GetMenuPathOfCommand(&path, id, false);

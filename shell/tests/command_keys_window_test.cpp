@@ -426,6 +426,67 @@ TEST_F(ShortcutEditorTest, HidingKeepsTheEditorAndCancelGivesTheHiddenListBack) 
   EXPECT_EQ(HiddenMenuCommands(), std::vector<uint32_t>{kCopy});
 }
 
+// Hiding or showing rows one at a time: a submenu is marked hidden once
+// its last shown command is hidden and loses the mark as soon as one of
+// them is shown again; a command that stands in two menus is marked in
+// both whichever row was chosen.
+TEST_F(ShortcutEditorTest, ASubmenuIsHiddenWithItsLastCommandAndACommandInEveryMenuItStandsIn) {
+  ui::dlg::ProgramModule().AddMenu(
+      kMainMenuResource,
+      {ui::dlg::MenuPopup("&Edit", {ui::dlg::MenuCommand(kCut, "Cu&t"), ui::dlg::MenuCommand(kCopy, "&Copy")}),
+       ui::dlg::MenuPopup("&Record", {ui::dlg::MenuCommand(kCmdRecord, "&Record..."),
+                                      ui::dlg::MenuCommand(kCopy, "&Copy")})});
+  const auto popupHidden = [](HWND h, const char* label) {
+    const HWND tree = ::GetDlgItem(h, CEditAccelerators::kTree);
+    for (auto i = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); i != nullptr;
+         i = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(i)))) {
+      char text[128] = {};
+      TVITEM it;
+      it.mask = TVIF_PARAM | TVIF_TEXT | TVIF_HANDLE;
+      it.hItem = i;
+      it.pszText = text;
+      it.cchTextMax = sizeof text;
+      ::SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it));
+      if (std::string(text) == label) return (static_cast<uint32_t>(it.lParam) & kEditorHiddenBit) != 0;
+    }
+    ADD_FAILURE() << "no row " << label;
+    return false;
+  };
+  // The rows of Copy, depth first: the Edit menu's, then the Record menu's.
+  const auto copyRows = [](HWND h) {
+    std::vector<bool> hidden;
+    for (const Row& r : Rows(h))
+      if (!r.hasRows && (r.data & kEditorPopupBit) == 0 && (r.data & 0xFFFF) == kCopy)
+        hidden.push_back((r.data & kEditorHiddenBit) != 0);
+    return hidden;
+  };
+  struct Step {
+    const char* what;
+    unsigned command;
+    int button;
+    bool editHidden, recordHidden;
+    std::vector<bool> copy;
+  };
+  const Step steps[] = {
+      {"hide Cut", kCut, CEditAccelerators::kHide, false, false, {false, false}},
+      {"hide Copy", kCopy, CEditAccelerators::kHide, true, false, {true, true}},
+      {"hide Record", kCmdRecord, CEditAccelerators::kHide, true, true, {true, true}},
+      {"show Cut", kCut, CEditAccelerators::kShow, false, true, {true, true}},
+      {"show Copy", kCopy, CEditAccelerators::kShow, false, false, {false, false}},
+  };
+  Edit([&](HWND h) {
+    ASSERT_EQ(copyRows(h).size(), 2u);
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.what);
+      Select(h, s.command);
+      Click(h, s.button);
+      EXPECT_EQ(popupHidden(h, "Edit"), s.editHidden);
+      EXPECT_EQ(popupHidden(h, "Record"), s.recordHidden);
+      EXPECT_EQ(copyRows(h), s.copy);
+    }
+  }, IDCANCEL);
+}
+
 // A menu bar whose Record menu holds its one command, so that hiding that
 // command takes the menu off the bar.
 void UseBarWithARecordMenuOfOneCommand(HWND frame) {
@@ -488,6 +549,101 @@ TEST_F(ShortcutEditorTest, OkFromAnEditorOpenedDirectlyReachesTheMenuBar) {
     ui::testing::Pump();
     EXPECT_EQ(BarHas('R'), !hide);
   }
+}
+
+// A selected row of the keyboard page names itself: a popup as "Popup",
+// a command by the first line of the prompt the status line shows for it
+// and by its whole menu path, with
+// one row of the key list for each of its keys; every selection writes
+// both fields anew.
+TEST_F(ShortcutEditorTest, TheKeyboardPageSelectionShowsThePromptThePathAndTheKeys) {
+  const auto field = [](HWND h, int id) {
+    char text[512] = {};
+    ::GetDlgItemText(h, id, text, sizeof text);
+    return std::string(text);
+  };
+  const std::string menuOf = ResString(42112, "Menu: ");
+  constexpr unsigned kNone = ~0u;
+  struct Case {
+    const char* what;
+    unsigned id;  // 0: the first popup of the tree, kNone: no row
+    std::string description, path;
+  };
+  const Case cases[] = {
+      {"popup", 0, "Popup", menuOf + "Popup"},
+      {"cut", kCut, "The Field gets cut into the Clip", menuOf + "Edit -> Cut"},
+      {"copy", kCopy, "Copying the Field to the Clip", menuOf + "Edit -> Copy"},
+      {"record", kCmdRecord, "Record from record albums, cassettes or microphone", menuOf + "Record -> Record..."},
+      {"popup again", 0, "Popup", menuOf + "Popup"},
+      {"none", kNone, "", ""},
+  };
+  Edit([&](HWND h) {
+    const HWND tree = ::GetDlgItem(h, CEditAccelerators::kTree);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      ::SetDlgItemText(h, CEditAccelerators::kDescription, "stale");
+      ::SetDlgItemText(h, CEditAccelerators::kPath, "stale");
+      if (c.id == 0 || c.id == kNone) {
+        const auto root = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(c.id == 0 ? root : nullptr));
+      } else {
+        Select(h, c.id);
+      }
+      EXPECT_EQ(field(h, CEditAccelerators::kDescription), c.description);
+      EXPECT_EQ(field(h, CEditAccelerators::kPath), c.path);
+      std::vector<LRESULT> rows, want;
+      const int n = static_cast<int>(::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i)
+        rows.push_back(::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+      if (c.id != kNone)
+        for (const ACCEL& a : EntriesOf(c.id)) want.push_back((static_cast<LRESULT>(a.fVirt) << 16) | a.key);
+      EXPECT_EQ(rows, want);
+    }
+  }, IDCANCEL);
+}
+
+// A key given to a command or erased from it shows at once at the end of
+// its row in the tree and in the key list; on the toggle page an erased
+// key leaves the option without one.
+TEST_F(ShortcutEditorTest, AKeyGivenOrErasedShowsInTheRowAtOnce) {
+  const auto endsWith = [](const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  const auto keyRows = [](HWND h) {
+    return static_cast<int>(::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_GETCOUNT, 0, 0));
+  };
+  Edit([&](HWND h) {
+    Select(h, kCut);
+    const int before = keyRows(h);
+    Key(h, VK_F11, HOTKEYF_CONTROL | HOTKEYF_SHIFT);
+    Click(h, CEditAccelerators::kAllocate);
+    ASSERT_EQ(keyRows(h), before + 1);
+    EXPECT_EQ(::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_GETITEMDATA, static_cast<WPARAM>(before), 0),
+              ((FVIRTKEY | FNOINVERT | FCONTROL | FSHIFT) << 16) | VK_F11);
+    char text[128] = {};
+    ::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_GETTEXT, static_cast<WPARAM>(before),
+                         reinterpret_cast<LPARAM>(text));
+    const std::string added = text;
+    ASSERT_FALSE(added.empty());
+    EXPECT_TRUE(endsWith(TextOf(h, kCut), added)) << TextOf(h, kCut);
+    ::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_SETCURSEL, static_cast<WPARAM>(before), 0);
+    Click(h, CEditAccelerators::kErase);
+    EXPECT_EQ(keyRows(h), before);
+    EXPECT_EQ(TextOf(h, kCut).find(added), std::string::npos) << TextOf(h, kCut);
+  }, IDCANCEL);
+  SetStandardToggleKeys();
+  ASSERT_EQ(GetOptionValue(21), 'Z');
+  Edit([&](HWND h) {
+    Click(h, CEditAccelerators::kTogglePage);
+    Select(h, 21);
+    ASSERT_EQ(keyRows(h), 1);
+    EXPECT_TRUE(endsWith(TextOf(h, 21), KeyName('Z'))) << TextOf(h, 21);
+    ::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_SETCURSEL, 0, 0);
+    Click(h, CEditAccelerators::kErase);
+    EXPECT_EQ(GetOptionValue(21), 0);
+    EXPECT_EQ(keyRows(h), 0);
+    EXPECT_FALSE(endsWith(TextOf(h, 21), KeyName('Z'))) << TextOf(h, 21);
+  }, IDCANCEL);
 }
 
 // "Set standard settings" on the toggle page gives every toggle option

@@ -134,20 +134,24 @@ TEST_F(CrossFadeEditorTest, TypedLengthAndShapesMakeTheCrossfadeThatOkKeeps) {
 TEST_F(CrossFadeEditorTest, EveryPresetButtonGivesItsSideItsShape) {
   const struct Preset {
     int button;
+    const char* text;
     bool fadeIn;
     int16_t shape;
     bool cosine;
   } presets[] = {
-      {141, true, 100, false},  {142, true, 0, false},  {145, true, -100, false},
-      {155, true, 100, true},   {154, true, -100, true},
-      {147, false, 100, false}, {148, false, 0, false}, {151, false, -100, false},
-      {153, false, 100, true},  {152, false, -100, true},
+      {141, "Exp.", true, 100, false},   {142, "Linear", true, 0, false},   {145, "Log.", true, -100, false},
+      {155, "Cosine", true, 100, true},  {154, "Sin/Cos", true, -100, true},
+      {147, "Exp.", false, 100, false},  {148, "Linear", false, 0, false},  {151, "Log.", false, -100, false},
+      {153, "Cosine", false, 100, true}, {152, "Sin/Cos", false, -100, true},
   };
   for (const Preset& p : presets) {
     SCOPED_TRACE(p.button);
     std::string edit;
     bool box = !p.cosine;
     ASSERT_TRUE(Edit([&](HWND h) {
+      // The button is there for the user to press, with its name.
+      EXPECT_NE(::GetDlgItem(h, p.button), nullptr);
+      EXPECT_EQ(Field(h, p.button), p.text);
       // Start from the other shape of that side, so that the button changes it.
       Click(h, p.fadeIn ? (p.shape == 0 ? 141 : 142) : (p.shape == 0 ? 147 : 148));
       Click(h, p.button);
@@ -363,6 +367,32 @@ TEST_F(CrossFadeEditorTest, FieldsHoldTheirRanges) {
   EXPECT_DOUBLE_EQ(late_->ple_FadeInOffset, 0.5);
   EXPECT_DOUBLE_EQ(early_->ple_FadeOutOffset, 0.5);
   EXPECT_EQ(late_->ple_FadeShape[0], 100);
+}
+
+// A length longer than the material gives stops at the longest crossfade
+// there can be; asked again, it stays there, and the field shows the
+// crossfade as the objects have it.
+TEST_F(CrossFadeEditorTest, ALengthBeyondTheMaterialStopsAtTheLongestCrossfade) {
+  std::vector<std::string> shown;
+  std::vector<int32_t> fades;
+  ASSERT_TRUE(Edit([&](HWND h) {
+    for (const char* typed : {"8000", "900000", "900000", "8000"}) {
+      Type(h, kSamples, typed);
+      Leave(h, kSamples);
+      shown.push_back(Field(h, kSamples));
+      fades.push_back(late_->ple_FadeIn);
+    }
+    Click(h, IDCANCEL);
+  }));
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[0], "8.000");
+  EXPECT_EQ(fades[0], 8000);
+  EXPECT_GT(fades[1], 8000);
+  EXPECT_LT(fades[1], 900000);
+  EXPECT_EQ(shown[2], shown[1]) << "nothing more to give";
+  EXPECT_EQ(fades[2], fades[1]);
+  EXPECT_EQ(shown[3], "8.000");
+  EXPECT_EQ(fades[3], 8000);
 }
 
 // Each fader sets its own side's shape and field, its top the "Exp." end

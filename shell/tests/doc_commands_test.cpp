@@ -4280,6 +4280,67 @@ TEST_F(DocTransportTest, TheRecordItemIsCheckedWhileARecordingStarts) {
   SetSettingsFlags(1, (flags1Saved_ & ~0x20Cu) | kFlagsEnablingRules);
 }
 
+// "Record" at once takes back the transport's request to record, whichever
+// way it starts: the next recording's end asks again whether to keep it.
+// Started from the playback it leaves the live-input mode; punch-in keeps
+// its mode.
+TEST_F(DocTransportTest, RecordAtOnceTakesBackTheTransportsRecordRequest) {
+  constexpr uint32_t kTransportRecord = 0x800000;
+  Windowed(Arrangement("recordnow", 1, 44100, 100000));
+  const uint32_t runtime = RuntimeFlags.load();
+  const struct Case {
+    const char* what;
+    uint32_t modes, after;  // the punch-in (0x4) and live-input (0x8) bits of the settings word
+  } cases[] = {{"play", 0x0, 0x0}, {"play with live input", 0x8, 0x0}, {"punch in", 0x4, 0x4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetSettingsFlags(1, (flags1Saved_ & ~0x20Cu) | kFlagsEnablingRules | c.modes);
+    RuntimeFlags.store(runtime | kTransportRecord);
+    ASSERT_TRUE(Enabled(33217));
+    Send(33217);
+    EXPECT_EQ(RuntimeFlags.load() & kTransportRecord, 0u);
+    EXPECT_EQ(GetSettingsFlags(1) & 0xCu, c.after);
+    StopPlayback(0x3);
+  }
+  RuntimeFlags.store(runtime);
+  SetSettingsFlags(1, (flags1Saved_ & ~0x20Cu) | kFlagsEnablingRules);
+}
+
+// The record pause command pauses and resumes in turn, and its item shows
+// the pause checked.
+TEST_F(DocTransportTest, TheRecordPauseCommandPausesAndResumesInTurn) {
+  Windowed(Arrangement("recordpause", 1, 44100, 100000));
+  ASSERT_EQ(RecordState().RecordPaused.load(), 0);
+  for (const bool paused : {true, false, true, false}) {
+    SCOPED_TRACE(paused ? "pause" : "resume");
+    ASSERT_TRUE(Enabled(33989));
+    Send(33989);
+    EXPECT_EQ(RecordState().RecordPaused.load() != 0, paused);
+    EXPECT_EQ(Checked(33989), paused);
+  }
+}
+
+// The input monitoring switch turns the user's monitoring and the
+// automatic monitoring on together and off together.
+TEST_F(DocTransportTest, TheInputMonitoringSwitchTurnsTheUsersAndTheAutomaticMonitoringTogether) {
+  constexpr uint32_t kUserMonitoring = 0x2;  // of the third settings word
+  constexpr uint32_t kAutoMonitoring = 0x4;  // of the runtime word
+  Windowed(Arrangement("monitorswitch", 1, 44100, 100000));
+  const uint32_t runtime = RuntimeFlags.load();
+  const uint32_t flags3 = GetSettingsFlags(3);
+  SetSettingsFlags(3, flags3 & ~kUserMonitoring);
+  RuntimeFlags.store(runtime & ~kAutoMonitoring);
+  for (const bool on : {true, false, true}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    ASSERT_TRUE(Enabled(33289));
+    Send(33289);
+    EXPECT_EQ((GetSettingsFlags(3) & kUserMonitoring) != 0, on);
+    EXPECT_EQ((RuntimeFlags.load() & kAutoMonitoring) != 0, on);
+  }
+  RuntimeFlags.store(runtime);
+  SetSettingsFlags(3, flags3);
+}
+
 // The punch markers: in at the range start, out at its end, each item
 // checked while its marker exists; delete takes both; undo brings them back.
 TEST_F(DocTransportTest, PunchMarkersAreSetCheckedAndDeleted) {
@@ -4851,6 +4912,23 @@ TEST_F(DocTransportTest, TheMarkerListJumpsToItsMarker) {
   view.SetProjekt(nullptr);
 }
 
+// The list's hundred items reach the hundredth marker, the last one
+// 34399 too; a hundred and first marker has no item.
+TEST_F(DocTransportTest, TheMarkerListReachesItsHundredthMarker) {
+  ProjektInfo* wave = Windowed(Ramp("hundredmarkers", 200000));
+  for (int i = 0; i < 101; ++i) ASSERT_NE(SetMarker(wave, i + 1, 1000 + 100 * i), nullptr);
+  ASSERT_EQ(wave->pi_MarkerCount[0], 101);
+  for (const auto& [id, cursor] : {std::pair<uint32_t, int64_t>{34399, 1000 + 100 * 99},
+                                   std::pair<uint32_t, int64_t>{34398, 1000 + 100 * 98},
+                                   std::pair<uint32_t, int64_t>{34300, 1000}}) {
+    SCOPED_TRACE(id);
+    Range(wave, 50, 50);
+    EXPECT_TRUE(Enabled(id));
+    Send(id);
+    EXPECT_EQ(wave->pi_RangeInfo.ri_Left, cursor);
+  }
+}
+
 // A view that moves to another project gives up its entry of the project
 // it left, but never the entry of a view that took that project since: the
 // project's view is the one that shows it.
@@ -5276,8 +5354,9 @@ TEST_F(DocCommandsTest, TheBouncesWriteTheWaveFileTheDialogNames) {
 
 // The curve point commands through the frame: the selected point of the
 // volume or pan curve goes (the other curve keeps its), one undo brings it
-// back; with nothing selected nothing changes and no step is taken; Delete
-// takes a selected point before the selected object.
+// back; with nothing selected nothing changes and no step is taken, and
+// the command answers that it did nothing; Delete takes a selected point
+// before the selected object.
 TEST_F(DocCommandsTest, TheSelectedCurvePointsAreDeletedBeforeObjects) {
   GetWaveUndoSettings().undoFlags |= 0x1;
   ProjektInfo* wave = Ramp("pointsrc", 4000);
@@ -5302,14 +5381,17 @@ TEST_F(DocCommandsTest, TheSelectedCurvePointsAreDeletedBeforeObjects) {
     uint32_t id;
     int selectCurve;  // -1 none
     std::pair<int32_t, int32_t> want;
+    LRESULT answer;  // 1 done, 0 nothing to do
   };
-  for (const Case& c : {Case{"volume point", 32993, kEnvVolume, {2, 3}}, Case{"pan point", 33273, kEnvPan, {3, 2}},
-                        Case{"nothing selected", 32993, -1, {3, 3}}, Case{"Delete takes the point", 32804, kEnvPan, {3, 2}}}) {
+  for (const Case& c : {Case{"volume point", 32993, kEnvVolume, {2, 3}, 1}, Case{"pan point", 33273, kEnvPan, {3, 2}, 1},
+                        Case{"nothing selected", 32993, -1, {3, 3}, 0}, Case{"every curve", 33565, kEnvVolume, {2, 3}, 1},
+                        Case{"nothing selected on any curve", 33565, -1, {3, 3}, 0},
+                        Case{"Delete takes the point", 32804, kEnvPan, {3, 2}, 1}}) {
     SCOPED_TRACE(c.name);
     if (c.selectCurve >= 0) select(c.selectCurve, 1);
     const int stepsBefore = vip->pi_UndoCount;
     ASSERT_TRUE(Enabled(c.id));
-    Send(c.id);
+    EXPECT_EQ(Answer(c.id), c.answer);
     EXPECT_EQ(counts(), c.want);
     EXPECT_EQ(CountSelectedObjects(vip, 0, 0), 1) << "the object stays";
     if (c.selectCurve < 0) {
@@ -7274,6 +7356,39 @@ TEST_F(DocCommandsTest, AppendAndJoinTakeTheSecondProjectFromTheNextActivatedWin
   EXPECT_EQ(Values(right, 1), Values(right, 0)) << "the second track a copy of the first";
 }
 
+// The channel commands are offered for a wave with content, each in the
+// track layout it changes: split and one track for two tracks, join and
+// two tracks for one; an empty wave gets none of them, one frame is
+// content.
+TEST_F(DocCommandsTest, TheChannelCommandsAreOfferedForAWaveWithContentInTheLayoutTheyChange) {
+  struct Case {
+    int64_t frames;
+    bool twoTracks;  // made by the two-tracks command, else one mono track
+    bool split, join, toOne, toTwo;  // 32912, 32913, 32915, 32916
+  };
+  const Case cases[] = {
+      {1, false, false, true, false, true}, {120, false, false, true, false, true},
+      {1, true, true, false, true, false},  {120, true, true, false, true, false},
+      {0, false, false, false, false, false},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frames << (c.twoTracks ? " in two tracks" : " in one"));
+    ProjektInfo* p = Windowed(Ramp(("channels" + std::to_string(++made)).c_str(), c.frames));
+    ASSERT_NE(p, nullptr);
+    p->pi_Length = c.frames;
+    if (c.twoTracks) {
+      ASSERT_TRUE(Enabled(32916));
+      Send(32916);
+      ASSERT_EQ(p->pi_Mode, 2);
+    }
+    EXPECT_EQ(Enabled(32912), c.split);
+    EXPECT_EQ(Enabled(32913), c.join);
+    EXPECT_EQ(Enabled(32915), c.toOne);
+    EXPECT_EQ(Enabled(32916), c.toTwo);
+  }
+}
+
 // The two fixed bit resolutions: each offered only for the other one, the
 // converted project a new one beside the source, cancelled nothing.
 TEST_F(DocCommandsTest, TheFixedBitResolutionsAreOfferedForTheOtherOneOnly) {
@@ -8504,6 +8619,44 @@ TEST_F(ProjectPropertiesTest, TheReadOnlyBoxOfTheInfoPageLocksTheComment) {
     EXPECT_EQ(lockedAfter, !on);
     EXPECT_EQ((p->pi_Flags & 0x4u) != 0, !on) << "stored at OK";
   }
+}
+
+// The Status page gives each used wave's file size and their total in MB;
+// its button writes the file list and opens it.
+TEST_F(ProjectPropertiesTest, TheStatusPageTotalsTheWaveFilesAndItsButtonWritesTheList) {
+  ProjektInfo* inside = InFolder(Ramp("sized", 44100), P("proj"));
+  ProjektInfo* outside = InFolder(Ramp("bigger", 44100), P("other"));
+  ProjektInfo* vip = InFolder(Windowed(Arrangement("sizes", 1, 44100, 88200)), P("proj"));
+  (void)edittest::PlaceObject(vip, inside, 0, 0, 0, 1000, false);
+  (void)edittest::PlaceObject(vip, outside, 0, 20000, 0, 1000, false);
+  const struct {
+    ProjektInfo* wave;
+    size_t bytes;
+  } files[] = {{inside, 1048576}, {outside, 3 * 1048576 + 104858}};
+  for (const auto& f : files) {
+    const std::string path = projectfile::ProjektFilePath(f.wave);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << std::string(f.bytes, '\0');
+  }
+  std::vector<std::string> lines;
+  std::string total;
+  (void)RunPages(33928, [&](CVirtualProjectInformation& d, HWND h) {
+    lines = d.WaveLines();
+    total = GetDlgItemString(h, kUsedWaveTotal);
+    Click(h, kWriteFileList);
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_EQ(lines.size(), 4u);
+  const auto endsWith = [](const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  EXPECT_TRUE(endsWith(lines[0], " \t(1.0 MB)")) << lines[0];
+  EXPECT_TRUE(endsWith(lines[3], " \t(3.1 MB)")) << lines[3];
+  EXPECT_EQ(total, "4.1 MB");
+  ASSERT_EQ(launched_.size(), 1u) << "the button writes the list and opens it";
+  std::string text;
+  ASSERT_TRUE(platform::ReadWholeFile(launched_[0], text));
+  EXPECT_EQ(text.rfind("restorix - File List\r\n", 0), 0u) << text;
 }
 
 // The Status page of an arrangement lists the waves it uses, those in its

@@ -464,6 +464,41 @@ TEST_F(DisplayOptionsTest, EachPageButtonKeepsThePageAndPostsItsCommand) {
   }
 }
 
+// Every page tab is one of the dialog's own buttons: the Drawing tab, this
+// page's, stands ticked and pressed, no other one ticked.
+TEST_F(DisplayOptionsTest, EveryPageTabShowsWhetherItIsThisPage) {
+  const int tabs[] = {658, 657, 659, 664, 663, 660, 662, 661};
+  constexpr int kDrawingTab = 662;
+  const auto corner = [](HWND button) {
+    const QImage img = ui::testing::Snapshot(button);
+    return ui::testing::PixelAt(img, 0, 0) & 0xFFFFFF;
+  };
+  ProjektInfo* p = OpenTone("tabs");
+  ASSERT_NE(p, nullptr);
+  std::vector<std::string> wrong;
+  int seen = 0;
+  ui::testing::ModalGuard guard([&](HWND h) {
+    if (::GetDlgItem(h, kDrawModeSetSelector) == nullptr) return;
+    ui::testing::Pump();
+    for (const int tab : tabs) {
+      const HWND w = ::GetDlgItem(h, tab);
+      if (w == nullptr) {
+        wrong.push_back("missing " + std::to_string(tab));
+        continue;
+      }
+      ++seen;
+      const bool own = tab == kDrawingTab;
+      if ((::SendMessage(w, BM_GETCHECK, 0, 0) == BST_CHECKED) != own) wrong.push_back("ticked " + std::to_string(tab));
+      // The pressed face of this page's tab: its dark ring at the top left.
+      if (own && corner(w) == 0xFFFFFF) wrong.push_back("raised " + std::to_string(tab));
+    }
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  frame_->SendMessage(WM_COMMAND, kCmdDisplayOptions, 0);
+  EXPECT_EQ(seen, 8);
+  EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+}
+
 // The wave views' sets follow the user's sets on OK, and large handles
 // make larger handle boxes.
 TEST_F(DisplayOptionsTest, OkDerivesTheWaveViewSetsAndTheHandleSizes) {

@@ -75,6 +75,75 @@ TEST_F(InputDialogsTest, TheMarkerNameDialogShowsItsBoxOnlyWhenAsked) {
   }
 }
 
+// Each name dialog opens showing what it was given: the title of a
+// non-zero title string (107 "The file" here), the range name or its
+// default "Field", at most 29 characters of it, and the number and name.
+TEST_F(InputDialogsTest, EachNameDialogOpensWithItsTitleAndWhatItWasGiven) {
+  CRangeName byDefault;
+  CRangeName longName;
+  longName.name = std::string(40, 'r');
+  CCursorName titled("Marker 3", 107);
+  CMarkerNumberName numbered(107);
+  numbered.number = 12;
+  numbered.name = "Intro";
+  struct Case {
+    const char* what;
+    CDialog* dialog;
+    const char* title;  // null: any
+    std::vector<std::pair<int, std::string>> fields;
+  };
+  const Case cases[] = {
+      {"range name by default", &byDefault, nullptr, {{101, "Field"}}},
+      {"a long range name", &longName, nullptr, {{101, std::string(29, 'r')}}},
+      {"marker name with a title", &titled, "The file", {{101, "Marker 3"}}},
+      {"number and name with a title", &numbered, "The file", {{305, "12"}, {252, "Intro"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string title;
+    std::vector<std::pair<int, std::string>> shown;
+    (void)Run(*c.dialog, [&](HWND h) {
+      char text[128] = {};
+      ::GetWindowText(h, text, sizeof text);
+      title = text;
+      for (const auto& [id, want] : c.fields) shown.emplace_back(id, GetDlgItemString(h, id));
+      SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    if (c.title != nullptr) {
+      EXPECT_EQ(title, c.title);
+    }
+    EXPECT_EQ(shown, c.fields);
+  }
+}
+
+// The marker list opens with the prefix it kept from its last use, the
+// running number and the automatic name made of both; a committed entry
+// becomes a marker of that name, and the next entry counts on.
+TEST_F(InputDialogsTest, TheMarkerListOpensWithTheKeptPrefixAndNamesEachMarkerByIt) {
+  ProjektInfo* p = Ramp("listnames", 10 * 44100);
+  const std::string kept = MarkerListPrefix();
+  MarkerListPrefix() = "Verse ";
+  CMarkerListInput list(p, 0, nullptr);
+  std::vector<std::string> opened, next;
+  (void)Run(list, [&](HWND h) {
+    ui::testing::Pump();
+    opened = {GetDlgItemString(h, 288), GetDlgItemString(h, 305), GetDlgItemString(h, 252)};
+    SetDlgItemText(h, 302, "00:00:02.000");
+    SetFocus(GetDlgItem(h, 252));
+    ui::testing::Key(VK_RETURN);
+    ui::testing::Pump();
+    next = {GetDlgItemString(h, 288), GetDlgItemString(h, 305), GetDlgItemString(h, 252)};
+    SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  MarkerListPrefix() = kept;
+  EXPECT_EQ(opened, (std::vector<std::string>{"Verse ", "1", "Verse 01"}));
+  EXPECT_EQ(next, (std::vector<std::string>{"Verse ", "2", "Verse 02"}));
+  std::vector<std::string> names;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m != nullptr; m = ListNextAs(m))
+    names.emplace_back(m->ml_Name != nullptr ? m->ml_Name : "");
+  EXPECT_EQ(names, std::vector<std::string>{"Verse 01"});
+}
+
 // The suggested name is taken whole by the first key typed, from either
 // end of the name's lengths: one letter, a long one, none.
 TEST_F(InputDialogsTest, TheFirstKeyTypedReplacesTheWholeSuggestedName) {
@@ -144,6 +213,67 @@ TEST_F(InputDialogsTest, TheTimeInputShowsAndReturnsAPosition) {
   CUniTimeInput kept(p, 1000, nullptr, 0);
   EXPECT_EQ(Run(kept, [](HWND h) { SendMessage(h, WM_COMMAND, IDCANCEL, 0); }), IDCANCEL);
   EXPECT_EQ(kept.position, 1000);
+}
+
+// The time field counts in the project's own rate: the same frame shows
+// another time, and the same typed time gives another frame, at 48 and
+// 22.05 kHz than at 44.1 kHz.
+TEST_F(InputDialogsTest, TheTimeInputCountsInTheProjectsRate) {
+  struct Case {
+    int rate;
+    int64_t position;
+    const char* shown;
+    int64_t typed;  // the frame of "00:00:02.500"
+  };
+  const Case cases[] = {
+      {44100, 44100, "00:00:01.000", 110250},
+      {48000, 48000, "00:00:01.000", 120000},
+      {48000, 44100, "00:00:00.918", 120000},
+      {22050, 44100, "00:00:02.000", 55125},
+  };
+  ProjektInfo* p = Ramp("utirate", 10 * 48000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    p->pi_Rate = c.rate;
+    CUniTimeInput d(p, c.position, "At:", 0);
+    std::string shown;
+    EXPECT_EQ(Run(d,
+                  [&](HWND h) {
+                    shown = GetDlgItemString(h, 302);
+                    SetDlgItemText(h, 302, "00:00:02.500");
+                    SendMessage(h, WM_COMMAND, IDOK, 0);
+                  }),
+              IDOK);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(d.position, c.typed);
+  }
+}
+
+// The marker list's time field counts in the project's rate as well: a
+// typed time puts the marker on that time's frame.
+TEST_F(InputDialogsTest, TheMarkerListPutsATypedTimeOnTheFrameOfTheProjectsRate) {
+  const struct {
+    int rate;
+    int64_t frame;  // of "00:00:02.000"
+  } cases[] = {{44100, 88200}, {48000, 96000}, {22050, 44100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    ProjektInfo* p = Ramp(("listrate" + std::to_string(c.rate)).c_str(), 10 * 48000);
+    p->pi_Rate = c.rate;
+    CMarkerListInput list(p, 0, nullptr);
+    (void)Run(list, [&](HWND h) {
+      ui::testing::Pump();
+      SetDlgItemText(h, 302, "00:00:02.000");
+      SetFocus(GetDlgItem(h, 252));
+      ui::testing::Key(VK_RETURN);
+      ui::testing::Pump();
+      SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    std::vector<int64_t> positions;
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m != nullptr; m = ListNextAs(m))
+      positions.push_back(m->ml_Position);
+    EXPECT_EQ(positions, std::vector<int64_t>{c.frame});
+  }
 }
 
 // Where the caret is when each dialog opens: the field the user types into
@@ -227,6 +357,47 @@ TEST_F(InputDialogsTest, EachMarkerListCommitPutsTheCaretBackInTheTimeField) {
     EXPECT_EQ(seen[i].from, 0u);
     EXPECT_EQ(seen[i].to, seen[i].text.size());
   }
+}
+
+// The prefix the marker list keeps for its next use holds at most 63
+// characters, whether the automatic name takes it as it is typed or OK
+// stores it.
+TEST_F(InputDialogsTest, TheMarkerListKeepsAtMost63CharactersOfThePrefix) {
+  ProjektInfo* p = Ramp("listprefix", 10 * 44100);
+  const std::string kept = MarkerListPrefix();
+  struct Case {
+    size_t typed, stored;
+    bool automatic;  // else the automatic name is off and OK stores it
+  };
+  const Case cases[] = {{62, 62, false}, {63, 63, false}, {64, 63, false}, {70, 63, false},
+                        {63, 63, true},  {64, 63, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.typed << (c.automatic ? " automatic" : " at OK"));
+    MarkerListPrefix() = "";
+    std::string typed;
+    for (size_t i = 0; i < c.typed; ++i) typed += static_cast<char>('a' + i % 26);
+    CMarkerListInput list(p, 0, nullptr);
+    std::string stored, name;
+    (void)Run(list, [&](HWND h) {
+      ::CheckDlgButton(h, 637, c.automatic ? BST_CHECKED : BST_UNCHECKED);
+      SendMessage(h, WM_COMMAND, MAKEWPARAM(637, BN_CLICKED), 0);
+      SetDlgItemText(h, 288, typed.c_str());
+      if (c.automatic) {
+        stored = MarkerListPrefix();
+        name = GetDlgItemString(h, 252);
+        SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+      } else {
+        SetFocus(GetDlgItem(h, IDOK));
+        SendMessage(h, WM_COMMAND, IDOK, 0);
+        stored = MarkerListPrefix();
+      }
+    });
+    EXPECT_EQ(stored, typed.substr(0, c.stored));
+    if (c.automatic) {
+      EXPECT_EQ(name.rfind(typed.substr(0, c.stored), 0), 0u) << name;
+    }
+  }
+  MarkerListPrefix() = kept;
 }
 
 TEST_F(InputDialogsTest, AShiftMovesTheMarkerASecondEarlierAndNeverBeforeTheStart) {

@@ -72,6 +72,36 @@ class SilenceMarkersDialogTest : public MenuDialogTest {
   SilenceMarkerChoices saved_;
 };
 
+// The two scroll bars step their values, up for more on the inverted
+// bars: a line up raises the threshold by one dB and the pause by one
+// millisecond, a line down lowers them, the top sets the highest (0 dB,
+// 2000 ms) and the bottom the lowest (-60 dB, 1 ms).
+TEST_F(SilenceMarkersDialogTest, TheScrollBarsStepTheThresholdAndThePause) {
+  (void)Windowed(WithPauses("smscroll"));
+  struct Step {
+    int bar;  // 276 threshold, 285 pause
+    WORD code;
+    int field;
+    const char* shown;
+  };
+  const Step steps[] = {
+      {276, SB_BOTTOM, 277, "-60"}, {276, SB_LINEUP, 277, "-59"}, {276, SB_TOP, 277, "0"},
+      {276, SB_LINEDOWN, 277, "-1"}, {285, SB_BOTTOM, 286, "1"},  {285, SB_LINEUP, 286, "2"},
+      {285, SB_LINEDOWN, 286, "1"},  {285, SB_TOP, 286, "2000"},
+  };
+  std::vector<std::string> shown;
+  ASSERT_TRUE(SendAnswered(kCmdMarkersAtSilence, [&](HWND d) {
+    for (const Step& s : steps) {
+      SendMessage(d, WM_VSCROLL, MAKEWPARAM(s.code, 0), reinterpret_cast<LPARAM>(GetDlgItem(d, s.bar)));
+      shown.push_back(GetDlgItemString(d, s.field));
+    }
+    SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+  std::vector<std::string> want;
+  for (const Step& s : steps) want.push_back(s.shown);
+  EXPECT_EQ(shown, want);
+}
+
 TEST_F(SilenceMarkersDialogTest, AWaveIsMarkedWithTheDialogsValuesAndATestIsTakenBack) {
   ProjektInfo* p = Windowed(WithPauses("smw"));
   // A trial run, then Cancel: its markers go again.

@@ -458,6 +458,32 @@ TEST_F(TrackListCommandsTest, EveryFieldOfTheCdTextPagesIsKeptShownAndStored) {
   EXPECT_NE(p->pi_Flags & kPiCdText, 0u);
 }
 
+// Each text field of the editor takes no more than its record field holds,
+// less the closing zero: 128 bytes for the names, 512 for the message, 64
+// for the closed information and the UPC/EAN code.
+TEST_F(TrackListCommandsTest, EachCdTextFieldTakesNoMoreThanItsRecordHolds) {
+  (void)WithTracks("tcdl", {0, 10});
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  Select(h, 0);
+  const struct {
+    int id;
+    LRESULT limit;
+  } fields[] = {{629, 127}, {930, 127}, {103, 127}, {104, 127}, {105, 127}, {107, 127},
+                {108, 127}, {106, 511}, {110, 63},  {111, 63}};
+  std::vector<LRESULT> limits;
+  ui::testing::ModalGuard guard(
+      [&](HWND d) {
+        for (const auto& f : fields) limits.push_back(::SendDlgItemMessage(d, f.id, EM_GETLIMITTEXT, 0, 0));
+        SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+      },
+      5000);
+  Click(h, 175);
+  std::vector<LRESULT> want;
+  for (const auto& f : fields) want.push_back(f.limit);
+  EXPECT_EQ(limits, want);
+}
+
 // "Other tracks..." asks before writing over another track's CD-Text only
 // when such a record is there, and changes nothing whatever the answer.
 TEST_F(TrackListCommandsTest, TheOtherTracksButtonAsksOnlyWhenAnotherTrackHasCdText) {
@@ -647,21 +673,30 @@ TEST_F(TrackListCommandsTest, TracksMoveLaterAndEarlierWithTheirMaterial) {
   Select(h, 2);
   Click(h, 114);  // nothing below the last
   EXPECT_EQ(order(), (std::vector<std::string>{"A", "B", "C"}));
+  // The cursor goes where the moved track now starts; it stands elsewhere
+  // before each move.
+  const auto cursorAway = [&] { vip->pi_RangeInfo.ri_Left = vip->pi_RangeInfo.ri_Right = 5 * 44100; };
   Select(h, 1);
+  cursorAway();
   Click(h, 114);
   EXPECT_EQ(order(), (std::vector<std::string>{"A", "C", "B"}));
   EXPECT_EQ(sources(), (std::vector<int64_t>{0, 20, 10}));
   EXPECT_EQ(Starts(vip), (std::vector<int64_t>{0, 10 * 44100, 20 * 44100}));
   EXPECT_EQ(SendDlgItemMessage(h, 112, LB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 20 * 44100) << "where the next track began";
+  cursorAway();
   Click(h, 688);  // B back before C
   EXPECT_EQ(order(), (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(sources(), (std::vector<int64_t>{0, 10, 20}));
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 10 * 44100) << "where the track now starts";
   // The last track moves whole: all 10 s of it.
   Select(h, 2);
+  cursorAway();
   Click(h, 688);
   EXPECT_EQ(order(), (std::vector<std::string>{"A", "C", "B"}));
   EXPECT_EQ(sources(), (std::vector<int64_t>{0, 20, 10}));
   EXPECT_EQ(GetProjectLength(vip), 30 * 44100);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 10 * 44100);
 }
 
 // The first, the last and the only track deleted, each undone: the audio

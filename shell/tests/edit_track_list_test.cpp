@@ -93,6 +93,27 @@ TEST_F(TrackListTest, ListsTrackStartsAndTakesNamesAndIsrcs) {
   ui::testing::SaveSnapshot(ui::testing::Snapshot(h), "track-list-window");
 }
 
+// The selected track's start is shown in the project's own rate: ten
+// seconds in are ten seconds at 48 and at 22.05 kHz as at 44.1 kHz.
+TEST_F(TrackListTest, TheStartFieldCountsInTheProjectsRate) {
+  std::vector<std::string> shown;
+  for (const int rate : {44100, 48000, 22050}) {
+    SCOPED_TRACE(rate);
+    ProjektInfo* p = Wave(("tlrate" + std::to_string(rate)).c_str(), 60 * static_cast<int64_t>(rate), rate);
+    for (const int64_t at : {int64_t{0}, 10 * static_cast<int64_t>(rate)}) AddCdMarker(p, at, 0, "");
+    SortMarkersAndNumberCdTracks(p);
+    HWND h = Open(p);
+    ASSERT_NE(h, nullptr);
+    Select(h, 1);
+    shown.push_back(GetDlgItemString(h, 102));
+    if (CCursorMan* w = MarkerManagerWindow()) w->DestroyWindow();
+  }
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0], "00:00:10.000");
+  EXPECT_EQ(shown[1], shown[0]);
+  EXPECT_EQ(shown[2], shown[0]);
+}
+
 // Every command of the apply menu reaches every track start, the last one
 // too: the ISRC numbered on by its step or copied, each state set (and
 // cleared) by its box, and the three states together; sent as a command

@@ -16,6 +16,8 @@
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_range_edits.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
 #include "engine/project/view_snap.h"
@@ -369,6 +371,43 @@ TEST_F(NudgeCommands, TheEarliestObjectMovesToTheCursorWithItsSyncPoint) {
   Send(kUndo);
   EXPECT_EQ(On(0)->ple_StartZeit, 20000);
   EXPECT_EQ(On(1, 0)->ple_StartZeit, 26000);
+}
+
+// While this arrangement plays, the object goes to the play position in
+// place of the cursor; another project playing leaves it to the cursor.
+TEST_F(NudgeCommands, WhileTheArrangementPlaysTheObjectGoesToThePlayPosition) {
+  ProjektInfo* other = Arrangement("nudge-other", 1, 44100, 200000);
+  struct Case {
+    const char* what;
+    bool playing;
+    bool thisOne;  // else the other arrangement plays
+    int64_t start;
+  };
+  const Case cases[] = {
+      {"this arrangement plays", true, true, 40000 - 300},
+      {"another project plays", true, false, 60000 - 300},
+      {"nothing plays", false, true, 60000 - 300},
+  };
+  PlayListEntry* first = Place(0, 20000, 5000, 15000, true);
+  first->ple_Hotspot = 300;
+  AudioOutUnit& unit = OutputUnits()[0];
+  const int64_t keptPosition = unit.playPosition.load();
+  const int keptMode = Playback().outputUnitMode.load();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    On(0)->ple_StartZeit = 20000;
+    vip_->pi_RangeInfo.ri_Left = vip_->pi_RangeInfo.ri_Right = 60000;
+    Playback().outputUnitMode.store(0);
+    unit.playPosition.store(40000);
+    Playback().playProject.store(c.thisOne ? vip_ : other);
+    Playback().playing.store(c.playing ? 1 : 0);
+    Send(33687);
+    Playback().playing.store(0);
+    Playback().playProject.store(nullptr);
+    EXPECT_EQ(On(0)->ple_StartZeit, c.start);
+  }
+  unit.playPosition.store(keptPosition);
+  Playback().outputUnitMode.store(keptMode);
 }
 
 // "Shift objects to..." starts at the first selected object's sync point;

@@ -4279,6 +4279,18 @@ TEST(ToolTipTest, ToolsUnderTheMouseAndTexts) {
   EXPECT_EQ(tip.ShownText(), "S: 100");
   tip.Cancel();
   EXPECT_TRUE(tip.ShownText().empty());
+  // Laid out anew with fewer tools (a track gone), the place of a tool
+  // that went finds none, while the first and the last that stayed are
+  // found.
+  tip.RemoveAllTools();
+  EXPECT_EQ(tip.OnMouseMove(POINT{5, 5}), -1) << "no tools";
+  const int kept = tip.AddTool(RECT{0, 0, 10, 10}, 650, 1, 0);
+  EXPECT_EQ(tip.ToolCount(), 1);
+  EXPECT_EQ(tip.OnMouseMove(POINT{25, 5}), -1) << "the tool that went";
+  EXPECT_EQ(tip.OnMouseMove(POINT{9, 9}), kept);
+  const int last = tip.AddTool(RECT{40, 0, 50, 10}, 652, 1, 0);
+  EXPECT_EQ(tip.OnMouseMove(POINT{40, 0}), last);
+  EXPECT_EQ(tip.OnMouseMove(POINT{50, 5}), -1) << "the right edge is outside";
 }
 
 TEST(FadeFactors, TheCurvesOfTheMixAsFactors) {

@@ -129,6 +129,11 @@ class ProjectWindows : public edittest::EditTest {
 TEST_F(ProjectWindows, TheNewProjectCommandOpensAWindowWithTheInstalledView) {
   NewProjectRequest r = Request("Arrangement 1");
   PendingChildFrameRect = {10, 20, 410, 320};
+  // A window-system menu the main window was given goes when the project
+  // window opens.
+  const HMENU stray = ::CreateMenu();
+  (void)::AppendMenu(stray, MF_STRING, ID_APP_EXIT, "E&xit");
+  ::SetMenu(frame_->m_hWnd, stray);
   ProjektInfo* p = SendNewProjectCommand(&r);
   ASSERT_NE(p, nullptr);
   auto* child = dynamic_cast<CVelMDIChildWnd*>(static_cast<CFrameWnd*>(p->pi_Window));
@@ -136,6 +141,7 @@ TEST_F(ProjectWindows, TheNewProjectCommandOpensAWindowWithTheInstalledView) {
   EXPECT_EQ(frame_->MDIGetActive(), child);
   // The skinned menu bar stays the only one.
   EXPECT_EQ(::GetMenu(frame_->m_hWnd), nullptr);
+  ::DestroyMenu(stray);
   auto* view = dynamic_cast<StandInView*>(child->GetActiveView());
   ASSERT_NE(view, nullptr);
   auto* doc = dynamic_cast<CVel4Doc*>(view->GetDocument());

@@ -46,6 +46,7 @@
 #include "shell/tests/program_folder_files.h"
 #include "shell/tests/short_wav.h"
 #include "shell/tests/project_frame_fixture.h"
+#include "guikit/tests/guikit_test_files.h"
 #include "shell/view/vel4_view.h"
 #include "platform/testing/scratch_folder.h"
 
@@ -704,6 +705,52 @@ TEST_F(TipDialogTest, TheArrowsGoOnAndBackThroughTheTips) {
     EXPECT_EQ(first, "First tip");
     EXPECT_EQ(shown, c.shown);
   }
+}
+
+// With the skin's pictures there, both arrows are drawn with their own
+// (previous 713, next 711) in place of the template's text buttons, and
+// each click on one steps one tip, though such a button tells its press
+// and release too.
+TEST_F(TipDialogTest, BothArrowsShowTheirPicturesWhenTheSkinHasThem) {
+  install_.Write("tips.txt", kTips);
+  // The pictures come with a module of their own, as a skin's would.
+  ui::dlg::ResourceModule skin("tip-arrows");
+  const auto solid = [&skin](UINT id, COLORREF colour) {
+    constexpr int kSide = 40;
+    std::string rows;
+    for (int i = 0; i < kSide * kSide; ++i)
+      rows += std::string{char(GetBValue(colour)), char(GetGValue(colour)), char(GetRValue(colour))};
+    const std::string file = guikit_test::Bmp40(kSide, kSide, 24, 0, "", rows);
+    skin.AddResource("BITMAP", id, std::vector<uint8_t>(file.begin() + 14, file.end()));
+  };
+  const COLORREF previous = RGB(0, 160, 0), next = RGB(200, 0, 0), pressed = RGB(0, 0, 200);
+  solid(713, previous);
+  solid(714, pressed);
+  solid(711, next);
+  solid(712, pressed);
+  ui::dlg::SetResourceModule(skin.handle());
+  const struct {
+    int id;
+    COLORREF colour;
+  } arrows[] = {{CTipDlg::kPreviousArrow, previous}, {CTipDlg::kNextArrow, next}};
+  std::vector<COLORREF> seen;
+  std::vector<std::string> shown;
+  ui::testing::ModalGuard user([&](HWND h) {
+    ui::testing::Pump();
+    for (const auto& a : arrows) {
+      const QImage shot = ui::testing::Snapshot(::GetDlgItem(h, a.id));
+      seen.push_back(shot.isNull() ? COLORREF(1) : ui::testing::PixelAt(shot, shot.width() / 2, shot.height() / 2));
+    }
+    for (int id : {CTipDlg::kNextArrow, CTipDlg::kNextArrow, CTipDlg::kPreviousArrow}) {
+      ui::testing::Click(::GetDlgItem(h, id), POINT{4, 4});
+      shown.push_back(::GetDlgItemString(h, CTipDlg::kTipText));
+    }
+    ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  Send(kTipCommand);
+  EXPECT_EQ(seen, (std::vector<COLORREF>{previous, next}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Second tip", "Third tip", "Second tip"})) << "one tip a click";
+  ui::dlg::SetResourceModule(nullptr);
 }
 
 // Each kind of control asks the dialog for its colours: the tip is black

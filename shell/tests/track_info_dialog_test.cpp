@@ -17,6 +17,7 @@
 #include "engine/edit/arr_objects.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/periphery/folders.h"
+#include "engine/recording/punch_markers.h"
 #include "engine/recording/record_state.h"
 #include "engine/tests/edit_object_util.h"
 #include "platform/audio/wave.h"
@@ -58,6 +59,8 @@ class TrackInfoTest : public MenuDialogTest {
     saved_ = Settings();
     flags1_ = GetSettingsFlags(1);
     flags2_ = GetSettingsFlags(2);
+    record_ = GetRecordQuerySettings();
+    punch_ = PunchState().load();
     ui::InstallQtUserBridge();
     audio::SetWaveDevices({{audio::MakeNullOutput(), audio::MakeNullOutput(), audio::MakeNullOutput()},
                            {audio::MakeNullInput(), audio::MakeNullInput()}});
@@ -71,6 +74,8 @@ class TrackInfoTest : public MenuDialogTest {
     Settings() = saved_;
     SetSettingsFlags(1, flags1_);
     SetSettingsFlags(2, flags2_);
+    GetRecordQuerySettings() = record_;
+    PunchState() = punch_;
     MenuDialogTest::TearDown();
   }
   SampleInfo* Track(int i) { return GetTrackByIndex(arr_, i); }
@@ -84,6 +89,8 @@ class TrackInfoTest : public MenuDialogTest {
   ProjektInfo* arr_ = nullptr;
   ProgramSettings saved_;
   uint32_t flags1_ = 0, flags2_ = 0;
+  RecordQuerySettings record_;
+  uint32_t punch_ = 0;
 };
 
 // The step buttons offer only the neighbours there are: the first track
@@ -297,6 +304,66 @@ TEST_F(TrackInfoTest, EverySwitchOkTakesIsShownBothWaysWhenTheDialogOpensAgain) 
   }
 }
 
+// The dialog's title counts the tracks from 1 and names the track when it
+// has a name.
+TEST_F(TrackInfoTest, TheTitleGivesTheTracksNumberAndName) {
+  std::snprintf(Track(2)->si_TrackName, sizeof Track(2)->si_TrackName, "Bass");
+  Track(0)->si_TrackName[0] = 0;
+  const struct {
+    int track;
+    const char* begins;
+    const char* name;  // null: none
+  } cases[] = {{0, "Track Information for track 1", nullptr}, {2, "Track Information for track 3", "Bass"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.track);
+    std::string title;
+    ASSERT_TRUE(OpenFor(c.track, [&](HWND h) {
+      char text[300] = {};
+      ::GetWindowText(h, text, sizeof text);
+      title = text;
+      Click(h, IDCANCEL);
+    }));
+    EXPECT_EQ(title.rfind(c.begins, 0), 0u) << title;
+    if (c.name != nullptr) {
+      EXPECT_NE(title.find(c.name), std::string::npos) << title;
+    } else {
+      EXPECT_EQ(title, c.begins);
+    }
+  }
+}
+
+// Hardware monitoring while the inputs are monitored during a punch
+// recording: turning it off there closes and reopens the monitoring and
+// must still clear the switch, in each state it can start from.
+TEST_F(TrackInfoTest, HardwareMonitoringOkTakesAlsoWhileTheInputsAreMonitored) {
+  constexpr int kHardwareMonitoring = 517;
+  constexpr uint32_t kFlags2HardwareMonitoring = 0x4;
+  RecordQuerySettings& record = GetRecordQuerySettings();
+  struct Case {
+    bool was, monitored, checked;
+    bool stored;
+  };
+  const Case cases[] = {
+      {true, true, false, false}, {true, true, true, true},     {false, true, true, true},
+      {false, true, false, false}, {true, false, false, false}, {false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "was " << c.was << ", monitored " << c.monitored << ", checked "
+                                    << c.checked);
+    SetSettingsFlags(2, c.was ? flags2_ | kFlags2HardwareMonitoring : flags2_ & ~kFlags2HardwareMonitoring);
+    record.punchRecording = c.monitored;
+    record.waitingForSync = c.monitored;
+    PunchState() = c.monitored ? 2u : 0u;
+    ASSERT_EQ(IsInputMonitoringOn(arr_), c.monitored);
+    ASSERT_TRUE(OpenFor(1, [&](HWND h) {
+      EXPECT_EQ(::IsDlgButtonChecked(h, kHardwareMonitoring) == BST_CHECKED, c.was);
+      ::CheckDlgButton(h, kHardwareMonitoring, c.checked ? BST_CHECKED : BST_UNCHECKED);
+      Click(h, IDOK);
+    }));
+    EXPECT_EQ((GetSettingsFlags(2) & kFlags2HardwareMonitoring) != 0, c.stored);
+  }
+}
+
 // "No colour" takes the track's colour away on OK; Cancel keeps it.
 TEST_F(TrackInfoTest, NoColourTakesTheTracksColourAwayOnOk) {
   constexpr int kNoColour = 471;
@@ -353,6 +420,8 @@ TEST_F(TrackInfoTest, TypedRecordNamesAndFoldersStayInAWritableRecordFolder) {
       {"../../up/my take", "my_take.HDP", "my_take.wav", "relative/folder", before},
       {"tab\there", "tab_here.HDP", "tab_here.wav", writable + "/../escape", before},
       {"a:b.c.wav", "a_b_c.HDP", "a_b_c.wav", writable, writable + "/"},
+      // An emptied folder field shows the folder there is again.
+      {"last.wav", "last.HDP", "last.wav", "", writable + "/"},
   };
   int told = 0;
   ui::SetDialogAnswerer([&told](const ui::DialogQuestion& q) -> std::optional<int> {
@@ -407,11 +476,48 @@ TEST_F(TrackInfoTest, TheChosenRecordFileGivesTheNameAndTheFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pick);
     pick = c.pick;
+    std::string shownFolder;
     ASSERT_TRUE(OpenFor(0, [&](HWND h) {
       Click(h, 448);
+      shownFolder = GetDlgItemString(h, kRecordFolder);
       Click(h, IDOK);
     }));
     EXPECT_STREQ(Track(0)->si_RecordFileName, c.name);
+    EXPECT_EQ(periphery::GetDefaultFolder(periphery::kFolderKindRecord, arr_), c.folder);
+    EXPECT_EQ(shownFolder, c.folder) << "the field shows the folder at once";
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// The record folder chooser: a writable folder chosen becomes the record
+// folder and shows in its field at once; one that cannot be written, and
+// Cancel, keep the folder there is.
+TEST_F(TrackInfoTest, TheChosenRecordFolderBecomesTheRecordFolderAtOnce) {
+  const std::string dir = (std::filesystem::temp_directory_path() / ("rx-ti-dir-" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(dir);
+  const std::string before = periphery::GetDefaultFolder(periphery::kFolderKindRecord, arr_);
+  std::string pick;
+  ui::SetDialogAnswerer([&pick](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind != ui::DialogQuestion::Kind::kFolder) return IDOK;
+    if (pick.empty()) return 0;
+    q.paths = {pick};
+    return 1;
+  });
+  struct Case {
+    std::string pick;  // empty: Cancel
+    std::string folder;
+  };
+  const Case cases[] = {{"", before}, {dir + "/../x/..", before}, {dir, dir + "/"}, {"", dir + "/"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pick);
+    pick = c.pick;
+    std::string shown;
+    ASSERT_TRUE(OpenFor(0, [&](HWND h) {
+      Click(h, 449);
+      shown = GetDlgItemString(h, kRecordFolder);
+      Click(h, IDOK);
+    }));
+    EXPECT_EQ(shown, c.folder);
     EXPECT_EQ(periphery::GetDefaultFolder(periphery::kFolderKindRecord, arr_), c.folder);
   }
   std::filesystem::remove_all(dir);
@@ -515,6 +621,33 @@ TEST_F(TrackInfoTest, TrackNamesComeFromTheFirstObjects) {
   EXPECT_EQ(std::string(Track(0)->si_TrackName), file);
   EXPECT_EQ(std::string(Track(1)->si_TrackName), file);
   EXPECT_STREQ(Track(2)->si_TrackName, "empty");
+}
+
+// Chosen from the dialog's name popup, the names from the first objects
+// show in the name field at once, and OK keeps the dialog's track named so.
+TEST_F(TrackInfoTest, TheNamesFromTheObjectsShowInTheNameFieldAndOkKeepsThem) {
+  PlayListEntry* a = edittest::PlaceObject(arr_, source_, 0, 0, 0, 10000, false);
+  ASSERT_NE(a, nullptr);
+  SetObjectName(a, "Verse");
+  std::snprintf(Track(0)->si_TrackName, sizeof Track(0)->si_TrackName, "Old");
+  std::string shown;
+  ui::testing::ModalGuard guard(
+      [&](HWND h) {
+        if (GetDlgItem(h, 470) != nullptr) {
+          Click(h, 470);
+          shown = GetDlgItemString(h, kName);
+          SendMessage(h, WM_COMMAND, IDOK, 0);
+          return;
+        }
+        // The popup: past the five patterns and the separator.
+        for (int i = 0; i < 6; ++i) ui::testing::Key(VK_DOWN);
+        ui::testing::Key(VK_RETURN);
+      },
+      5000);
+  arr_->pi_CurrentTrack = 0;
+  Send(kCmdTrackInfo);
+  EXPECT_EQ(shown, "Verse");
+  EXPECT_STREQ(Track(0)->si_TrackName, "Verse");
 }
 
 // OK on an armed track settles its record device with the other armed

@@ -174,5 +174,39 @@ TEST_F(WindowListMenuTest, OnlyTheWindowMenuTakesTheListAndGivesItBack) {
   ::DestroyMenu(other);
 }
 
+// A menu is the Window menu when any of its items is one of the window
+// commands (new window 0xE130 to tile vertically 0xE134), also after other
+// items; ids beside that range do not make one.
+TEST_F(WindowListMenuTest, AMenuWithAWindowCommandAnywhereIsTheWindowMenu) {
+  struct Case {
+    const char* what;
+    std::vector<UINT> ids;  // 0: a separator
+    bool window;
+  };
+  const Case cases[] = {
+      {"new window alone", {0xE130}, true},
+      {"tile vertically alone", {0xE134}, true},
+      {"below the range", {0xE12F}, false},
+      {"above the range", {0xE135}, false},
+      {"after other items", {32907, 0, 33680, 0xE132}, true},
+      {"the last of several", {32907, 33680, 0xE134}, true},
+      {"other items only", {32907, 0, 33680}, false},
+      {"empty", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HMENU menu = ::CreatePopupMenu();
+    for (const UINT id : c.ids) {
+      if (id == 0) {
+        (void)::AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+      } else {
+        (void)::AppendMenu(menu, MF_STRING, id, "item");
+      }
+    }
+    EXPECT_EQ(IsWindowMenuPopup(menu), c.window);
+    ::DestroyMenu(menu);
+  }
+}
+
 }  // namespace
 }  // namespace rx

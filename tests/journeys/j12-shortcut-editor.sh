@@ -3,8 +3,8 @@
 # menus...): its search finds "Normalize", a new key (F7) is allocated to
 # it, OK closes the editor; the Process menu then shows F7 beside
 # Normalize..., and F7 pressed in the project window of a sox-made WAV
-# opens the normalise dialog. On the mouse page a selected function
-# shows its description.
+# opens the normalise dialog. The found command and, on the mouse page, a
+# selected function show their descriptions.
 . "$(dirname "$0")/lib.sh"
 j_start_x
 j_fresh_home
@@ -32,6 +32,10 @@ j_click $((ex + 183)) $((ey + 424))
 j_type "Normalize"
 j_key Return
 j_grab editor-found
+# The found command's prompt stands in the description box under the keys
+# list.
+[ "$(j_count editor-found $((ex + 404)) $((ey + 202)) 228 54 "0,0,0")" -gt 10 ] ||
+  j_fail "the description box stays empty for the found Normalize"
 # The key field takes F7; Allocate gives it to the row found.
 j_click $((ex + 518)) $((ey + 84))
 j_key F7
@@ -42,13 +46,12 @@ j_grab editor-allocated
   j_fail "the key list of the found command stays empty after Allocate"
 # The mouse page (its radio moved into the hidden MIDI radio's place):
 # the wheel's second row, "Scroll", shows its description in the box
-# under the keys list, which was empty before.
-j_grab editor-before-mouse
+# under the keys list, which the page switch emptied.
 j_click $((ex + 260)) $((ey + 39))
 j_grab editor-mouse-page
 j_click $((ex + 60)) $((ey + 82))
 j_grab editor-mouse-scroll
-[ "$(j_count editor-before-mouse $((ex + 404)) $((ey + 202)) 228 54 "0,0,0")" -lt 5 ] ||
+[ "$(j_count editor-mouse-page $((ex + 404)) $((ey + 202)) 228 54 "0,0,0")" -lt 5 ] ||
   j_fail "the description box shows text before anything on the mouse page is selected"
 [ "$(j_count editor-mouse-scroll $((ex + 404)) $((ey + 202)) 228 54 "0,0,0")" -gt 10 ] ||
   j_fail "the description box stays empty for the mouse page's Scroll"
