@@ -183,7 +183,7 @@ TEST_F(CrashDialogTest, ExitEndsTheProgramAndAFailureInsideTheHandlingWritesNoSe
   FailingHeartbeat(1);
   Tick();
   ASSERT_EQ(user.loopsStarted(), 1);
-  EXPECT_EQ(nested, kCrashContinueSearch);
+  EXPECT_EQ(nested, 0);  // handed on: the guard does not run inside itself
   EXPECT_EQ(exits_, std::vector<int>{-1});
   ASSERT_FALSE(shown_.empty());
   EXPECT_EQ(shown_[0], "No project selected !");
@@ -201,7 +201,7 @@ TEST_F(CrashDialogTest, AWorkersFailureIsLoggedWithoutADialog) {
   });
   worker.join();
   ui::testing::Pump();
-  EXPECT_EQ(verdict, kCrashExecuteHandler);
+  EXPECT_EQ(verdict, 1);  // handled
   EXPECT_EQ(user.loopsStarted(), 0);
   EXPECT_TRUE(exits_.empty());
   const std::string log = Slurp(CrashLogPath());

@@ -155,8 +155,9 @@ TEST(CrashGuardCalendar, DayCountsGiveTheirCivilDates) {
 
 
 TEST_F(CrashGuardTest, AnEscapedExceptionIsLoggedAndTheGuardedLoopGoesOn) {
-  EXPECT_EQ(CrashGuardFilter(0xE06D7363, "std::bad_alloc"), kCrashExecuteHandler);
-  EXPECT_EQ(CrashGuardFilter(0xE06D7363, nullptr), kCrashExecuteHandler);
+  // 1: the handler runs (0 would hand the exception on).
+  EXPECT_EQ(CrashGuardFilter(0xE06D7363, "std::bad_alloc"), 1);
+  EXPECT_EQ(CrashGuardFilter(0xE06D7363, nullptr), 1);
   const std::string log = Slurp(CrashLogPath());
   EXPECT_NE(log.find("Exception 0xe06d7363 \"std::bad_alloc\""), std::string::npos) << log;
   EXPECT_NE(log.find("unknown C++ exception"), std::string::npos) << log;

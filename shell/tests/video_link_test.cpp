@@ -252,9 +252,9 @@ TEST_F(VideoLinkTest, AnOpenDeviceNamesItsFileAndKind) {
   const struct {
     std::string path;
     int type;
-  } cases[] = {{Avi(), kMciDevTypeDigitalVideo},
-               {Made("tone.wav", "-f lavfi -i sine=frequency=440:duration=1"), kMciDevTypeWaveformAudio},
-               {midi, kMciDevTypeSequencer}};
+  } cases[] = {{Avi(), 512},  // digital video
+               {Made("tone.wav", "-f lavfi -i sine=frequency=440:duration=1"), 522},  // waveform audio
+               {midi, 523}};  // sequencer
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     int id = 0;
@@ -266,6 +266,31 @@ TEST_F(VideoLinkTest, AnOpenDeviceNamesItsFileAndKind) {
     EXPECT_EQ(MciDeviceType(id), 0);
   }
   EXPECT_EQ(MciPath(-1), "");
+}
+
+// Each refusal carries the media device's own code, each mode its number:
+// what the link compares with (a seek past the end is retried at the end).
+TEST_F(VideoLinkTest, TheDeviceAnswersWithTheMediaDevicesCodes) {
+  int id = 0, other = 0;
+  EXPECT_EQ(MciOpen(Folder() + "/nowhere.avi", 0, &other), 275);  // file not found
+  const std::string text = Folder() + "/codes.avi";
+  std::ofstream(text, std::ios::binary) << "not a video";
+  EXPECT_EQ(MciOpen(text, 0, &other), 296);  // invalid file
+  ASSERT_EQ(MciOpen(Avi(), 0, &id), 0);
+  EXPECT_EQ(MciOpen(Avi(), 0, &other), 303);  // must use shareable
+  const int64_t length = MciLength(id);
+  const struct {
+    int64_t to;
+    int result;
+  } seeks[] = {{-1, 282}, {0, 0}, {length, 0}, {length + 1, 282}};  // 282: out of range
+  for (const auto& c : seeks) EXPECT_EQ(MciSeek(id, c.to), c.result) << c.to;
+  ASSERT_EQ(MciSeek(id, 0), 0);
+  EXPECT_EQ(MciMode(id), 525);  // stopped
+  ASSERT_EQ(MciPlay(id), 0);
+  EXPECT_EQ(MciMode(id), 526);  // playing
+  ASSERT_EQ(MciClose(id), 0);
+  for (int result : {MciClose(id), MciPlay(id), MciStop(id), MciSeek(id, 0), MciSetSpeed(id, 1000), MciSetAudio(id, true)})
+    EXPECT_EQ(result, 257);  // invalid device id
 }
 
 // The device plays until its end: started at the end it is stopped at
