@@ -1154,6 +1154,33 @@ TEST_F(WindowButtons, TheWindowsOwnButtonsStandAtTheirPixels) {
 // left, the track-state row above the view row: 11 x 9 each, 13 px apart,
 // the rows 11 px apart. A held snapshot's face is light cyan, an empty
 // one's grey, a pressed one's dark cyan; without track headers they hide.
+// A left click on a snapshot button stores the slot (or, held, brings it
+// back; with Shift stores it again), and the button's face is the held
+// snapshot's light cyan at once.
+TEST_F(WindowButtons, AClickedSnapshotButtonTakesTheHeldFace) {
+  ProjektInfo* vip = Arrangement("snapclick", 2, 44100, 400000);
+  CVel4View* view = Show(vip, 760, 420);
+  ASSERT_NE(view, nullptr);
+  StoreViewSnapshot(vip, 2);
+  view->RunLayout();
+  ViewButtonGroups* g = GetViewButtons(vip);
+  const struct {
+    const char* what;
+    int button;  // 0-3 the track-state row, 4-7 the view row
+    uint32_t keys;
+  } cases[] = {{"an empty track-state slot stored", 0, MK_LBUTTON},
+               {"a held view slot brought back", 4 + 2, MK_LBUTTON},
+               {"a held view slot stored again with Shift", 4 + 2, MK_LBUTTON | MK_SHIFT},
+               {"an empty view slot stored", 4 + 3, MK_LBUTTON}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ViewButton& b = g->window[c.button];
+    ASSERT_GT(b.height, 0);
+    EXPECT_EQ(ClickSnapshotButtons(vip, b.x + 4, b.y + 4, c.keys), 1);
+    EXPECT_EQ(static_cast<COLORREF>(b.raisedColour), 0x80E0E0u);
+  }
+}
+
 TEST_F(WindowButtons, TheSnapshotButtonsStandAtTheirPixelsInTheirColours) {
   ProjektInfo* vip = Arrangement("snappixels", 2, 44100, 400000);
   CVel4View* view = Show(vip, 760, 420);
