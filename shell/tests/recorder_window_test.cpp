@@ -228,6 +228,20 @@ TEST_F(RecordWindowTest, OpeningFollowsTheProjectAndClampsTheSettings) {
   EXPECT_TRUE(shown_.empty());
 }
 
+// The analyser button opens and closes the record group's analysers and
+// keeps the choice for the next opening, whichever way it went.
+TEST_F(RecordWindowTest, TheAnalyserButtonKeepsWhetherTheAnalysersAreHidden) {
+  Ini("[Setup]\nHideRecordVisualizer=1\n");
+  std::vector<int> kept;
+  Run(nullptr, [&](Rec&, HWND h) {
+    for (int press = 0; press < 2; ++press) {
+      Click(h, 235);
+      kept.push_back(ReadProgramIniInt("Setup", "HideRecordVisualizer", -1));
+    }
+  });
+  EXPECT_EQ(kept, (std::vector<int>{0, 1}));
+}
+
 TEST_F(RecordWindowTest, MemoryRecordingOfWaveTakesSixteenBits) {
   Ini("[Record]\nHD=1\nRecordSampleRate=44100\n[Factors]\nFlags4=64\n");
   Run(nullptr, [&](Rec& w, HWND h) {
