@@ -810,10 +810,11 @@ void ApplyTrackInfo(ProjektInfo* p, SampleInfo* t, int index, const CTrackInfo& 
   if (d.hardwareMonitoring || !monitoringWas || !IsInputMonitoringOn(p)) {
     SetSettingsFlagBits(2, kFlags2HardwareMonitoring, d.hardwareMonitoring);
   } else {
-    // The inputs open again without the hardware's monitoring.
+    // The inputs open again without the hardware's monitoring, at the
+    // arrangement's rate: every armed track records at it.
     (void)CloseInputMonitoring(p);
     SetSettingsFlagBits(2, kFlags2HardwareMonitoring, false);
-    (void)OpenInputMonitoring(p, t->si_Rate > 0 ? t->si_Rate : 44100);
+    (void)OpenInputMonitoring(p, p->pi_Rate);
   }
   set(t->si_Flags, kTrackStereoLinked, d.linked);
   if (SampleInfo* partner = GetLinkedTrack(t)) set(partner->si_Flags, kTrackStereoLinked, d.linked);

@@ -19,6 +19,7 @@
 #include "engine/periphery/folders.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_state.h"
+#include "engine/recording/record_transport.h"
 #include "engine/tests/edit_object_util.h"
 #include "platform/audio/wave.h"
 #include "platform/audio/wave_device.h"
@@ -362,6 +363,60 @@ TEST_F(TrackInfoTest, HardwareMonitoringOkTakesAlsoWhileTheInputsAreMonitored) {
     }));
     EXPECT_EQ((GetSettingsFlags(2) & kFlags2HardwareMonitoring) != 0, c.stored);
   }
+}
+
+// An input that keeps the rate of every opening, so that the rate the
+// monitoring opens at shows.
+class RateKeepingInput final : public audio::WaveInDevice {
+ public:
+  explicit RateKeepingInput(std::shared_ptr<audio::WaveInDevice> inner) : inner_(std::move(inner)) {}
+  audio::WaveCaps Caps() const override { return inner_->Caps(); }
+  int CheckFormat(const audio::WaveFormat& format) override { return inner_->CheckFormat(format); }
+  int Open(const audio::WaveFormat& format, audio::WaveInPort* port,
+           std::unique_ptr<audio::WaveEndpoint>* endpoint) override {
+    rates.push_back(int(format.sampleRate));
+    return inner_->Open(format, port, endpoint);
+  }
+  std::vector<int> rates;
+
+ private:
+  std::shared_ptr<audio::WaveInDevice> inner_;
+};
+
+// Turning the hardware monitoring off while the inputs are monitored opens
+// them again at the arrangement's rate, whatever rate the track has.
+TEST_F(TrackInfoTest, MonitoringOffReopensTheInputsAtTheArrangementsRate) {
+  constexpr int kHardwareMonitoring = 517;
+  constexpr uint32_t kFlags2HardwareMonitoring = 0x4;
+  const struct {
+    int arrangementRate, trackRate;
+  } cases[] = {{48000, 44100}, {22050, 0}, {48000, 0}, {22050, 32000}};
+  RecordQuerySettings& record = GetRecordQuerySettings();
+  const int rateBefore = arr_->pi_Rate;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "arrangement " << c.arrangementRate << ", track " << c.trackRate);
+    auto input = std::make_shared<RateKeepingInput>(audio::MakeNullInput());
+    audio::SetWaveDevices({{audio::MakeNullOutput()}, {input}});
+    arr_->pi_Rate = c.arrangementRate;
+    SampleInfo* t = Track(1);
+    t->si_Rate = c.trackRate;
+    t->si_MixFlags |= kTrackRecordArmed;
+    t->si_InputDevice = 0;
+    SetSettingsFlags(2, flags2_ | kFlags2HardwareMonitoring);
+    record.punchRecording = true;
+    record.waitingForSync = true;
+    PunchState() = 2u;
+    ASSERT_TRUE(IsInputMonitoringOn(arr_));
+    ASSERT_TRUE(OpenFor(1, [&](HWND h) {
+      ::CheckDlgButton(h, kHardwareMonitoring, BST_UNCHECKED);
+      Click(h, IDOK);
+    }));
+    EXPECT_EQ(input->rates, std::vector<int>{c.arrangementRate});
+    (void)CloseInputMonitoring(arr_);
+    CloseAllRecordUnits();
+    t->si_MixFlags &= ~kTrackRecordArmed;
+  }
+  arr_->pi_Rate = rateBefore;
 }
 
 // "No colour" takes the track's colour away on OK; Cancel keeps it.
