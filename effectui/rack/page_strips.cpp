@@ -699,7 +699,10 @@ void CAudioFXPage::OnCommand(int id, int code) {
     return;
   }
   if (id == kBypassAllButtonId) {
-    OnBypassAll();
+    // The button tells its press and release too, and each switch of the
+    // chains remembers what it finds: a second one would remember every
+    // effect as off.
+    if (code == BN_CLICKED) OnBypassAll();
     return;
   }
   if (id == 40635 || (id == 40604 && code == 2)) {

@@ -484,6 +484,45 @@ TEST_F(AudioFXPageTest, StripsSwitchTheirEffectsAndBypassAllKeepsTheMixerWrapper
   }
 }
 
+// A click on the real bypass-all button switches bypass-all once, though
+// the button tells its press and release as well: turned off again, every
+// effect is as it was before, on or off.
+TEST_F(AudioFXPageTest, EachClickOnBypassAllSwitchesItOnceAndOffGivesEveryEffectBack) {
+  ProjektInfo* p = Project();
+  CAudioFXPage* page = ProjectPage(p);
+  ASSERT_NE(page, nullptr);
+  CAudioEffect* chain = Master(p);
+  CAudioEffect* on = chain->FindEffect(235, 8);
+  CAudioEffect* off = chain->FindEffect(101, 8);
+  ASSERT_NE(on, nullptr);
+  ASSERT_NE(off, nullptr);
+  (void)on->SetSwitchFlags(on->GetSwitchFlags() & ~0x2u, true);
+  (void)off->SetSwitchFlags(off->GetSwitchFlags() | 0x2u, true);
+  JN_UniButton* bypass = page->Button(kBypassAllButtonId);
+  ASSERT_NE(bypass, nullptr);
+  struct State {
+    bool bypassed, checked, firstOn, secondOn;
+  };
+  const auto now = [&] {
+    return State{(GetMasterMixState(p, false)->flags & kMasterBypassAllBit) != 0, bypass->GetCheck() != 0,
+                 (on->GetSwitchFlags() & 0x2u) == 0, (off->GetSwitchFlags() & 0x2u) == 0};
+  };
+  const State after[] = {{true, true, false, false}, {false, false, true, false},
+                         {true, true, false, false}, {false, false, true, false}};
+  RECT r{};
+  ::GetClientRect(bypass->GetSafeHwnd(), &r);
+  for (size_t i = 0; i < std::size(after); ++i) {
+    SCOPED_TRACE(testing::Message() << "click " << i + 1);
+    ui::testing::Click(bypass->GetSafeHwnd(), POINT{r.right / 2, r.bottom / 2});
+    ui::testing::Pump();
+    const State seen = now();
+    EXPECT_EQ(seen.bypassed, after[i].bypassed);
+    EXPECT_EQ(seen.checked, after[i].checked);
+    EXPECT_EQ(seen.firstOn, after[i].firstOn) << "the effect that was on";
+    EXPECT_EQ(seen.secondOn, after[i].secondOn) << "the effect that was off";
+  }
+}
+
 // Every strip of both pages, each through its own controls: the on/off
 // button takes its own effect out and back with the button and the fader
 // following, and the fader, on an effect that is out, switches it on and
