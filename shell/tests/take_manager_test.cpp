@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/services/settings_flags.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/project_io.h"
@@ -455,6 +456,29 @@ TEST_F(TakeManagerTest, ReplaceWithoutAChosenTakeChangesNothing) {
   }));
   Refind();
   EXPECT_EQ(SourceOf(a_), a);
+}
+
+// While the take manager is open, the two flags it must run without (0x4
+// and 0x8 of the first word) are off; OK or Cancel gives back what the user
+// had, the other bits untouched throughout.
+TEST_F(TakeManagerTest, TheDialogRunsWithoutItsTwoFlagsAndGivesThemBack) {
+  const uint32_t saved = GetSettingsFlags(1);
+  const struct {
+    uint32_t before;
+    int end;
+  } cases[] = {{0x4 | 0x8 | 0x100, IDOK}, {0x8, IDCANCEL}, {0x4, IDOK}, {0x100, IDCANCEL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.before << (c.end == IDOK ? " OK" : " Cancel"));
+    SetSettingsFlags(1, (saved & ~0x10Cu) | c.before);
+    uint32_t during = 0xFFFFFFFF;
+    ASSERT_TRUE(SendAnswered(kCmdTakeManager, [&](HWND h) {
+      during = GetSettingsFlags(1);
+      Click(h, c.end);
+    }));
+    EXPECT_EQ(during & 0x10Cu, c.before & 0x100u);
+    EXPECT_EQ(GetSettingsFlags(1) & 0x10Cu, c.before);
+  }
+  SetSettingsFlags(1, saved);
 }
 
 // The statistics lay the takes out at their original times in a new
