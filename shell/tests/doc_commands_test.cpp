@@ -3005,6 +3005,24 @@ TEST_F(DocCommandsTest, TheTrackVisualisationIsCheckedForItsTrackAndOpensTheWind
     EXPECT_NE(FindVisualisationDialog(0, 0), nullptr);
     CloseVisualisationWindows();
   }
+  // With the windows open: a press on the track they follow gives them the
+  // master again; on another track they would first reset the surround
+  // analysis, which this program cannot do, so the press is refused with a
+  // message and they keep their source.
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  for (const auto& [source, after, told] :
+       {std::tuple{track, -1, false}, std::tuple{track + 1, track + 1, true}, std::tuple{-1, -1, true}}) {
+    SCOPED_TRACE(testing::Message() << "open windows, source " << source);
+    SetVisualisationSource(-1);
+    Send(39713);
+    ASSERT_NE(FindVisualisationDialog(0, 1), nullptr);
+    SetVisualisationSource(source);
+    const size_t messages = Messages().size();
+    Send(39713);
+    EXPECT_EQ(GetVisualisationSource(vip), after);
+    EXPECT_EQ(Messages().size(), messages + (told ? 1 : 0));
+    CloseVisualisationWindows();
+  }
   // "Master as the source" makes the analysers follow the master again and
   // shows checked while they do.
   frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
