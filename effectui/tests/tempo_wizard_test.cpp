@@ -793,7 +793,13 @@ TEST_F(TempoWizard, TheCursorMovesByButtonsAndKeysAndThePlayRunsToTheEnd) {
     g_now = 10000;
     Click(dlg, D::kPlay);
     EXPECT_TRUE(w->Playing());
+    // The play refreshes on its own timer every 15 ms: nothing moves at
+    // 14 ms, the cursor at 15.
     g_now = 15000;  // five seconds later
+    ui::testing::Advance(14);
+    EXPECT_EQ(s.position, 44100) << "refreshed before its timer";
+    ui::testing::Advance(1);
+    EXPECT_NEAR(static_cast<double>(s.position), 6 * 44100.0, 1.0);
     SendMessage(dlg, WM_TIMER, kTimerRefresh, 0);
     EXPECT_NEAR(static_cast<double>(s.position), 6 * 44100.0, 1.0);
     EXPECT_EQ(s.rangeStart, 44100);  // the analysis start stays
