@@ -268,6 +268,36 @@ TEST_F(VideoLinkTest, AnOpenDeviceNamesItsFileAndKind) {
   EXPECT_EQ(MciPath(-1), "");
 }
 
+// The play state of a link: through the video window, playing while its
+// timer runs (1, else 0) at the window's time; through the media device,
+// playing (1) at its position while it plays, and -1 with 0 while not.
+TEST_F(VideoLinkTest, ThePlayStateIsOneWhileTheVideoRuns) {
+  bool running = false;
+  VideoWindowPort port = window_.Port();
+  port.timerRunning = [&] { return running; };
+  port.videoTime = [] { return 1234.0; };
+  (void)SetVideoWindowPort(port);
+  ProjektInfo* windowed = Project(Avi(), kLinkActive | kLinkVideoWindow);
+  for (const bool r : {false, true}) {
+    SCOPED_TRACE(r ? "the window's timer runs" : "the window's timer stands");
+    running = r;
+    int playing = -7;
+    EXPECT_EQ(GetVideoPlayState(windowed, &playing), 1234);
+    EXPECT_EQ(playing, r ? 1 : 0);
+  }
+  ProjektInfo* device = Project(Avi(), kLinkActive);
+  ASSERT_EQ(MciOpen(Avi(), 0, &device->pi_MciDevice), 0);
+  int playing = -7;
+  EXPECT_EQ(GetVideoPlayState(device, &playing), -1);
+  EXPECT_EQ(playing, 0);
+  ASSERT_EQ(MciSeek(device->pi_MciDevice, 500), 0);
+  ASSERT_EQ(MciPlay(device->pi_MciDevice), 0);
+  EXPECT_GE(GetVideoPlayState(device, &playing), 500);
+  EXPECT_EQ(playing, 1);
+  ASSERT_EQ(MciClose(device->pi_MciDevice), 0);
+  device->pi_MciDevice = 0;
+}
+
 // Each refusal carries the media device's own code, each mode its number:
 // what the link compares with (a seek past the end is retried at the end).
 TEST_F(VideoLinkTest, TheDeviceAnswersWithTheMediaDevicesCodes) {
