@@ -8,12 +8,19 @@
 #include <string>
 
 #include "engine/edit/arr_objects.h"
+#include "engine/edit/filter_kernels.h"
+#include "engine/edit/range_kernels.h"
+#include "engine/edit/range_settings.h"
 #include "engine/edit/wave_undo.h"
 #include "engine/tests/edit_object_util.h"
 #include "guikit/tests/recorded_controls.h"
 #include "platform/ui/win/environment.h"
+#include "shell/app/sign_in_step.h"
 #include "shell/editdialogs/cd_text_dialog.h"
+#include "shell/editdialogs/fade_window.h"
+#include "shell/editdialogs/filter_dialog.h"
 #include "shell/editdialogs/normalise_window.h"
+#include "shell/editdialogs/remove_silence_dialog.h"
 #include "shell/editdialogs/strip_silence_dialog.h"
 #include "shell/objecteditor/draw_mode_dialog.h"
 #include "shell/objecteditor/lock_options.h"
@@ -26,6 +33,7 @@
 #include "shell/objecteditor/repeated_copy.h"
 #include "shell/settings/program_settings.h"
 #include "shell/tests/arrangement_command_fixture.h"
+#include "shell/tests/scratch_home.h"
 #include "shell/undo/undo_dialogs.h"
 
 namespace rx {
@@ -48,6 +56,14 @@ class DialogListings : public ArrangementCommandTest {
     if (HasFatalFailure()) return;
     settings_ = Settings();
     undo_ = GetWaveUndoSettings();
+    levels_ = GetFadeLevels();
+    curve_ = GetFadeParameters();
+    filter_ = GetFilterSettings();
+    // The range dialogs show what the last one stored: they open here as
+    // on a fresh start.
+    GetFadeLevels() = FadeLevels{};
+    GetFadeParameters() = FadeParameters{};
+    GetFilterSettings() = FilterSettings{};
     RepeatedCopyCount() = 10;
     RememberedObjectGapMs() = 0.0;
     wave_ = Ramp("listingsrc", 3 * 44100);
@@ -59,6 +75,9 @@ class DialogListings : public ArrangementCommandTest {
     ui::win::SetModalLoopHook({});
     Settings() = settings_;
     GetWaveUndoSettings() = undo_;
+    GetFadeLevels() = levels_;
+    GetFadeParameters() = curve_;
+    GetFilterSettings() = filter_;
     ArrangementCommandTest::TearDown();
   }
 
@@ -66,6 +85,9 @@ class DialogListings : public ArrangementCommandTest {
   void Command(uint32_t id) { Send(id); }
   ProgramSettings settings_;
   WaveUndoSettings undo_;
+  FadeLevels levels_;
+  FadeParameters curve_;
+  FilterSettings filter_;
   ProjektInfo* wave_ = nullptr;
   ProjektInfo* vip_ = nullptr;
   PlayListEntry* object_ = nullptr;
@@ -92,6 +114,19 @@ TEST_F(DialogListings, EachDialogOpensWithItsControlsWhereTheyBelong) {
       {"undo-options", [](DialogListings&) { (void)ShowUndoOptions(); }},
       {"normalise", [](DialogListings& t) { (void)RunNormaliseSettingsDialog(t.vip_, t.object_, 30000.0); }},
       {"strip-silence", [](DialogListings& t) { (void)RunStripSilenceCommand(t.vip_); }},
+      {"fade", [](DialogListings&) { (void)RunFadeDialog(); }},
+      {"filter", [](DialogListings&) { (void)RunFilterDialog(nullptr); }},
+      {"remove-silence", [](DialogListings& t) { (void)RunRemoveSilenceCommand(t.wave_); }},
+      // The log-on step of a start that may not register the file types;
+      // Cancel stores the choices, in a home of its own.
+      {"sign-in",
+       [](DialogListings&) {
+         ScratchHome home("listings-sign-in");
+         LogOnHooks hooks;
+         hooks.mayRegister = [] { return false; };
+         hooks.program = "/opt/restorix/restorix";
+         (void)RunLogOnStep({}, hooks);
+       }},
       {"cd-text", [](DialogListings& t) { (void)RunCdTextEditor(t.vip_, 0, nullptr); }},
   };
   for (const Case& c : cases) {
