@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/edit/arr_objects.h"
@@ -31,6 +32,17 @@
 #include "shell/objecteditor/object_name_dialog.h"
 #include "shell/objecteditor/pause_dialogs.h"
 #include "shell/objecteditor/repeated_copy.h"
+#include "shell/dialogs/destruct_effect_options.h"
+#include "shell/dialogs/project_info_pages.h"
+#include "shell/editdialogs/range_editor_dialog.h"
+#include "shell/editdialogs/range_manager_dialog.h"
+#include "shell/editdialogs/silence_markers_dialog.h"
+#include "shell/menus/command_keys_window.h"
+#include "shell/objecteditor/colour_slots.h"
+#include "shell/services/cache_dialog.h"
+#include "shell/services/dither_dialog.h"
+#include "shell/services/mixer_setup_dialog.h"
+#include "shell/video/video_window.h"
 #include "shell/settings/program_settings.h"
 #include "shell/tests/arrangement_command_fixture.h"
 #include "shell/tests/scratch_home.h"
@@ -54,6 +66,9 @@ class DialogListings : public ArrangementCommandTest {
   void SetUp() override {
     ArrangementCommandTest::SetUp();
     if (HasFatalFailure()) return;
+    // Presets and stored choices come from a home of the test's own, not
+    // from whatever the machine's user keeps.
+    home_.emplace("dialog-listings");
     settings_ = Settings();
     undo_ = GetWaveUndoSettings();
     levels_ = GetFadeLevels();
@@ -78,8 +93,11 @@ class DialogListings : public ArrangementCommandTest {
     GetFadeLevels() = levels_;
     GetFadeParameters() = curve_;
     GetFilterSettings() = filter_;
+    home_.reset();
     ArrangementCommandTest::TearDown();
   }
+
+  std::optional<ScratchHome> home_;
 
  public:  // for the table's openers
   void Command(uint32_t id) { Send(id); }
@@ -118,15 +136,25 @@ TEST_F(DialogListings, EachDialogOpensWithItsControlsWhereTheyBelong) {
       {"filter", [](DialogListings&) { (void)RunFilterDialog(nullptr); }},
       {"remove-silence", [](DialogListings& t) { (void)RunRemoveSilenceCommand(t.wave_); }},
       // The log-on step of a start that may not register the file types;
-      // Cancel stores the choices, in a home of its own.
+      // Cancel stores the choices, in the test's home.
       {"sign-in",
        [](DialogListings&) {
-         ScratchHome home("listings-sign-in");
          LogOnHooks hooks;
          hooks.mayRegister = [] { return false; };
          hooks.program = "/opt/restorix/restorix";
          (void)RunLogOnStep({}, hooks);
        }},
+      {"range-editor", [](DialogListings& t) { EditRangeNumerically(t.wave_); }},
+      {"range-manager", [](DialogListings& t) { RunRangeManager(t.wave_); }},
+      {"markers-at-silence", [](DialogListings& t) { (void)MarkersAtSilenceDialog(t.wave_, false); }},
+      {"shortcut-editor", command(kCmdShortcutEditor)},
+      {"project-info", command(kCmdProjectInfo)},
+      {"mixer-setup", command(kCmdMixerSetupPage)},
+      {"media-link", command(kCmdMediaLink)},
+      {"dither", [](DialogListings&) { (void)OpenDitherDialog(); }},
+      {"cache", [](DialogListings&) { (void)OpenCacheDialog(); }},
+      {"colour-setup", [](DialogListings&) { ShowColorSetup(); }},
+      {"destruct-effect-options", [](DialogListings&) { (void)EditDestructEffectOptions(); }},
       {"cd-text", [](DialogListings& t) { (void)RunCdTextEditor(t.vip_, 0, nullptr); }},
   };
   for (const Case& c : cases) {
