@@ -32,6 +32,7 @@
 #include "shell/objecteditor/object_name_dialog.h"
 #include "shell/objecteditor/pause_dialogs.h"
 #include "shell/objecteditor/repeated_copy.h"
+#include "shell/objecteditor/take_manager.h"
 #include "shell/dialogs/destruct_effect_options.h"
 #include "shell/dialogs/project_info_pages.h"
 #include "shell/editdialogs/range_editor_dialog.h"
@@ -128,6 +129,7 @@ TEST_F(DialogListings, EachDialogOpensWithItsControlsWhereTheyBelong) {
       {"move-steps", command(kCmdEditMoveSteps)},
       {"move-objects", command(kCmdMoveObjectsTo)},
       {"object-pan", command(kCmdObjectPanSettings)},
+      {"take-manager", command(kCmdTakeManager)},
       {"lock-options", [](DialogListings&) { (void)EditLockOptions(); }},
       {"undo-options", [](DialogListings&) { (void)ShowUndoOptions(); }},
       {"normalise", [](DialogListings& t) { (void)RunNormaliseSettingsDialog(t.vip_, t.object_, 30000.0); }},
