@@ -40,8 +40,13 @@ void RegisterTemplate() {
   using namespace dlgt;
   DialogTemplate t = dlgt::Frame("Project Mixer Setup", 300, 230);
   short x = 4;
-  for (int id : {3817, 3836, 3819, 3820, 3821}) {
-    Push(t, id, id == 3819 ? "Mixer" : "Page", x, 4, 56, 12);
+  // The project pages' buttons, named as on the other pages.
+  const struct {
+    int id;
+    const char* name;
+  } pages[] = {{3817, "Options"}, {3836, "Status"}, {3819, "Mixer"}, {3820, "Media"}, {3821, "Info"}};
+  for (const auto& page : pages) {
+    Push(t, page.id, page.name, x, 4, 56, 12);
     x = static_cast<short>(x + 58);
   }
   Combo(t, kPresetCombo, 8, 22, 120);
