@@ -355,6 +355,12 @@ TEST(FreehandModel, TheColumnOfAnIndexIsWhereTheLoadWritesIt) {
   }
   EXPECT_EQ(FreehandColumnOfIndex(FreehandAxis{}, 0, 300, 0), -1) << "no values";
   EXPECT_EQ(FreehandColumnOfIndex(FreehandAxis{}, 10, 0, 0), -1) << "no columns";
+  // A plot one column wide holds every index in it.
+  Plot one(300);
+  one.x.SetRanges(20, 20000);
+  one.x.SetVisibleRange(20, 20000);
+  one.x.UpdateLogMapping(300);
+  for (const int index : {0, 9}) EXPECT_EQ(FreehandColumnOfIndex(one.x, 10, 1, index), 0) << index;
 }
 
 TEST(FreehandModel, ReadingBackTurnsColumnsIntoValues) {
