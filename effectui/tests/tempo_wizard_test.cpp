@@ -1309,6 +1309,25 @@ class BeatGrid : public ::testing::Test {
       s_.gridWords.push_back(i == 1 ? kBeatInfoBarStart | kBeatInfoQuarter : kBeatInfoQuarter);
     }
   }
+  // The display with the bars shown, every beat in bar 1, drawn onto black
+  // through `prepare` (the caller's device context as it finds it); the
+  // text colour the drawing leaves in it.
+  COLORREF DrawBars(QImage& img, const std::function<void(HDC)>& prepare = {}) {
+    const std::vector<float> peaks(1000, 0.0f);
+    s_.beatsAvailable = true;
+    s_.rangeStart = -1;
+    s_.showBars = true;
+    for (size_t i = 0; i < s_.gridWords.size(); ++i) s_.gridWords[i] |= MakeBeatInfoBar(1);
+    img.fill(0xFF000000u);
+    HDC dc = CreateSurfaceDC(&img, POINT{0, 0}, nullptr);
+    EXPECT_NE(dc, nullptr);
+    if (dc == nullptr) return CLR_INVALID;
+    if (prepare) prepare(dc);
+    DrawBeatDisplay(s_, dc, rect_, peaks, 0);
+    const COLORREF text = GetTextColor(dc);
+    ReleaseSurfaceDC(dc);
+    return text;
+  }
   BeatWizardState s_;
   RECT rect_{0, 0, 1000, 100};
 };
@@ -1549,16 +1568,7 @@ TEST_F(BeatGrid, BeatLabelsAreRedAtABarsStartAndGreenElsewhere) {
 // long bar stay on the fourth.
 TEST_F(BeatGrid, EachBeatOfABarLabelsOneRowLowerUpToTheFourth) {
   QImage img(1000, 100, QImage::Format_RGB32);
-  const std::vector<float> peaks(1000, 0.0f);
-  s_.beatsAvailable = true;
-  s_.rangeStart = -1;
-  s_.showBars = true;
-  for (size_t i = 0; i < s_.gridWords.size(); ++i) s_.gridWords[i] |= MakeBeatInfoBar(1);
-  img.fill(0xFF000000u);
-  HDC dc = CreateSurfaceDC(&img, POINT{0, 0}, nullptr);
-  ASSERT_NE(dc, nullptr);
-  DrawBeatDisplay(s_, dc, rect_, peaks, 0);
-  ReleaseSurfaceDC(dc);
+  ASSERT_NE(DrawBars(img), CLR_INVALID);
   // The top of each label: the first row its background colour shows in.
   std::vector<int> tops;
   for (size_t b = 0; b < s_.gridPositions.size(); ++b) {
@@ -1585,20 +1595,12 @@ TEST_F(BeatGrid, EachBeatOfABarLabelsOneRowLowerUpToTheFourth) {
 // colour, a tap's white on blue; the DC is left with black text.
 TEST_F(BeatGrid, BeatAndTapLabelsSetTheirOwnColours) {
   QImage img(1000, 100, QImage::Format_RGB32);
-  const std::vector<float> peaks(1000, 0.0f);
-  s_.beatsAvailable = true;
-  s_.rangeStart = -1;
-  s_.showBars = true;
-  for (size_t i = 0; i < s_.gridWords.size(); ++i) s_.gridWords[i] |= MakeBeatInfoBar(1);
   s_.tapPositions = {3500, 7500};
-  img.fill(0xFF000000u);
-  HDC dc = CreateSurfaceDC(&img, POINT{0, 0}, nullptr);
-  ASSERT_NE(dc, nullptr);
-  SetTextColor(dc, RGB(255, 255, 0));
-  SetBkMode(dc, TRANSPARENT);
-  DrawBeatDisplay(s_, dc, rect_, peaks, 0);
-  const COLORREF textAfter = GetTextColor(dc);
-  ReleaseSurfaceDC(dc);
+  const COLORREF textAfter = DrawBars(img, [](HDC dc) {
+    SetTextColor(dc, RGB(255, 255, 0));
+    SetBkMode(dc, TRANSPARENT);
+  });
+  ASSERT_NE(textAfter, CLR_INVALID);
   EXPECT_EQ(textAfter, RGB(0, 0, 0));
   const struct {
     const char* what;

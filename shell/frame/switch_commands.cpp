@@ -57,7 +57,7 @@ constexpr Row kRows[] = {
     {33957, Kind::kFlag, 0x2, 1, true},
     {33274, Kind::kFlag, 0x4000000, 1},
     {33553, Kind::kFlag, 0x400, 2, true},   // no tooltips
-    {33589, Kind::kFlag, 0x2000, 2, true},
+    {33589, Kind::kFlag, kFlags2NoAutomaticColours, 2, true},
     {33258, Kind::kResolution, 1},
     {33259, Kind::kResolution, 2},
     {33550, Kind::kOutputWidth, 0x100},

@@ -30,7 +30,6 @@ namespace rx {
 
 namespace {
 
-constexpr uint32_t kNoAutomaticColours = kFlags2NoAutomaticColours;
 constexpr uint32_t kSystemInterfaceColours = 0x40000000;  // of Flags4
 constexpr uint32_t kToolkitOptionOff = 0x20000000;        // of Flags6
 constexpr const char* kPlacementName = "System";
@@ -389,7 +388,7 @@ void ShowColorSetup() {
   RegisterStandardControls();
   RegisterTemplate();
   CColorSetup dialog(AfxGetMainWnd());
-  dialog.automaticColours = !SettingsFlag(2, kNoAutomaticColours);
+  dialog.automaticColours = !SettingsFlag(2, kFlags2NoAutomaticColours);
   dialog.working = dialog.lastSetup = ReadColorSlots();
   INT_PTR result = IDCANCEL;
   {
@@ -398,7 +397,7 @@ void ShowColorSetup() {
   }
   if (result == IDOK) {
     const uint32_t flags2 = GetSettingsFlags(2);
-    SetSettingsFlags(2, dialog.automaticColours ? flags2 & ~kNoAutomaticColours : flags2 | kNoAutomaticColours);
+    SetSettingsFlags(2, dialog.automaticColours ? flags2 & ~kFlags2NoAutomaticColours : flags2 | kFlags2NoAutomaticColours);
     ApplyColorSlots(dialog.working);
   } else if (dialog.applied) {
     ApplyColorSlots(dialog.lastSetup);

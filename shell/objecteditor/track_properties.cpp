@@ -67,7 +67,6 @@ constexpr uint32_t kFlags2HardwareMonitoring = 0x4;      // settings word 2
 constexpr uint32_t kArmedBits = kTrackRecordArmed | kTrackRecordMuted;
 constexpr int kTextSubmix = 1088;
 constexpr const char* kPlacement = "TrackInfo";
-constexpr const char* kRecordNamePopup = "POPUP_TRACKRECORDNAME";
 constexpr size_t kNameLimit = 127;
 // A take is a file of the record folder: its name with the extension must
 // be a name Linux can give a file.
