@@ -161,6 +161,16 @@ std::vector<std::string> MadeFamily(const std::string& made) {
   return out;
 }
 
+// "<title>~" or "<title>~<digits>": the title of a save's work file.
+bool IsWorkTitle(const std::string& name, const std::string& title) {
+  const std::string head = title + "~";
+  if (name.size() < head.size() || name.compare(0, head.size(), head) != 0) return false;
+  for (size_t i = head.size(); i < name.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  }
+  return true;
+}
+
 // Removes the marked families of `folder` made for the view of `viewed`
 // (titled `title`) that nobody holds, each mark after its family.
 int RemoveMarkedFamilies(const std::string& folder, const std::string& viewed, const std::string& title) {
@@ -180,9 +190,12 @@ int RemoveMarkedFamilies(const std::string& folder, const std::string& viewed, c
     // "song_FX001.wav", "song_1.wav" in the mirror folder, also for a view
     // of "song_FX.wav"): the viewed file and its own side files are never
     // among them.
+    // A save's work file is named after the file it replaces ("song~.wav",
+    // "song~1.wav" when the user has a file of that name).
     const std::string madeTitle = madeName.substr(0, madeName.size() - DotExtension(madeName).size());
-    if (madeTitle == title || madeTitle.size() <= base.size() + 1 ||
-        madeTitle.compare(0, base.size() + 1, base + "_") != 0)
+    if (!IsWorkTitle(madeTitle, title) &&
+        (madeTitle == title || madeTitle.size() <= base.size() + 1 ||
+         madeTitle.compare(0, base.size() + 1, base + "_") != 0))
       continue;
     if (!IsRegular(mark)) continue;
     std::string named;
@@ -313,10 +326,15 @@ int RemoveKilledSaveLeftovers(const std::string& path) {
     const std::string otherTitle = other.substr(0, other.size() - otherExt.size());
     if (IsSaveTemporaryName(other, name)) {
       removed += RemoveUnheld(dir + other) ? 1 : 0;
-    } else if (wave && (otherTitle == title + "~" || IsRenderTitle(otherTitle, title)) &&
-               IsSideExtension(otherExt, ext)) {
+    } else if (wave && IsRenderTitle(otherTitle, title) && IsSideExtension(otherExt, ext)) {
       removed += RemoveUnheld(dir + other) ? 1 : 0;
-      if (otherTitle != title + "~") leftTitles.push_back(otherTitle);
+      leftTitles.push_back(otherTitle);
+    } else if (const size_t dot = other.find('.', title.size()); wave && dot != std::string::npos &&
+               other.find(".rxtmp-", dot) != std::string::npos && IsWorkTitle(other.substr(0, dot), title) &&
+               std::find(leftTitles.begin(), leftTitles.end(), other.substr(0, dot)) == leftTitles.end()) {
+      // What an atomic write into a save's work file left: only names of
+      // such writes match below.
+      leftTitles.push_back(other.substr(0, dot));
     }
   }
   // The project work files of the file and of the work files beside it.

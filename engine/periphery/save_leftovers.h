@@ -1,6 +1,6 @@
 #pragma once
 // What saves of a file that were killed left beside it: the work files of
-// view saves ("song~.wav" and its side files), render files
+// view saves ("song~.wav" and its side files, by their marks), render files
 // ("song_FX_<n>.wav" and theirs), the copies of marker write-backs
 // ("song.wav.~rx<pid>-<n>.tmp") and the work files of project saves
 // ("song.HDP.rxtmp-XXXXXX"). Opening the file removes those that no running
@@ -8,8 +8,10 @@
 // user's of a similar name among them, stays.
 //
 // A file made for the unsaved edits of a file's view ("song_FX.wav", an
-// effect's result) has the name of an effect result a user keeps, so its
-// name alone says nothing. It carries a mark instead: a small file beside
+// effect's result) has the name of an effect result a user keeps, and a
+// view save's work file ("song~.wav", or "song~1.wav" when the user has a
+// file of that name) the name of a user's copy, so their names alone say
+// nothing. Each carries a mark instead: a small file beside
 // it (".song_FX.wav.rxview") that names the viewed file, written before the
 // made file and held locked by the run for as long as the mark stands. The
 // mark goes when the made file goes or when it is kept on purpose (a saved

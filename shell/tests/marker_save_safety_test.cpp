@@ -656,6 +656,77 @@ TEST_F(ViewEditsKillSafety, AKillDuringTheSaveOfAChangedViewKeepsItsSoundAndItsM
               static_cast<long long>(took), olds, news);
 }
 
+// The user keeps files under the name the save renders into ("song~.wav",
+// with an overview and a header of its own): a save of a changed view
+// renders beside them under another name and never writes over them, and
+// a kill at any moment of that save leaves them byte for byte through the
+// next open, which removes only the save's own work files.
+TEST_F(ViewEditsKillSafety, TheUsersOwnFilesUnderTheSavesWorkNameStayThroughTheSaveAKillAndTheNextOpen) {
+  MakeFiles(Folder() + "viewtilde/");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(std::system(("sox -n -r 22050 -c 1 -b 16 '" + folder_ + "song~.wav' synth 1 sine 330").c_str()), 0);
+  Put(folder_ + "song~.HDP", "the user's header");
+  Put(folder_ + "song~1.H0", "the user's other overview");
+  ASSERT_EQ(SaveInChild("old", kOldMarkers, nullptr), 0);
+  const Snapshot old = Take(folder_);
+  const std::vector<std::string> oldNames = Names();
+  const auto usersFilesStay = [&] {
+    for (const char* name : {"song~.wav", "song~.HDP", "song~1.H0", "song_FX.wav", "song_FX.H0"}) {
+      EXPECT_TRUE(old.count(name) != 0 && Bytes(folder_ + name) == old.at(name)) << name << " changed";
+    }
+  };
+
+  // An open keeps them, and a save that went through leaves the folder with
+  // the new sound and nothing else.
+  EXPECT_EQ(periphery::RemoveKilledSaveLeftovers(path_), 0);
+  usersFilesStay();
+  ASSERT_EQ(ChangeAndSaveInChild(nullptr, nullptr), 0);
+  const std::string saved = Audio(path_);
+  ASSERT_NE(saved, audio_);
+  ASSERT_EQ(Opened(), "N");
+  usersFilesStay();
+  EXPECT_EQ(Names(), oldNames);
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  std::chrono::steady_clock::time_point t0;
+  const auto waitReady = [&](pid_t) {
+    char c;
+    (void)!::read(ready[0], &c, 1);
+    t0 = std::chrono::steady_clock::now();
+  };
+  Restore(folder_, old);
+  ASSERT_EQ(ChangeAndSaveInChild(waitReady, ready), 0);
+  const auto took =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+  std::mt19937 random(1618);
+  std::uniform_int_distribution<int64_t> moment(0, took * 12 / 10);
+  const int trials = Trials(12);
+  int workFilesLeft = 0;
+  for (int trial = 0; trial < trials; ++trial) {
+    Restore(folder_, old);
+    const int64_t at = moment(random);
+    ChangeAndSaveInChild([&](pid_t pid) {
+      waitReady(pid);
+      ::usleep(static_cast<useconds_t>(at));
+      ::kill(pid, SIGKILL);
+    }, ready);
+    SCOPED_TRACE(testing::Message() << "killed " << at << " us into the save");
+    if (fs::exists(folder_ + ".song~2.wav.rxview")) ++workFilesLeft;
+    usersFilesStay();
+    (void)periphery::RemoveKilledSaveLeftovers(path_);
+    usersFilesStay();
+    const std::string audio = Audio(path_);
+    EXPECT_TRUE(audio == audio_ || audio == saved) << audio;
+    EXPECT_EQ(Names(), oldNames);
+  }
+  ::close(ready[0]);
+  ::close(ready[1]);
+  std::printf("%d kills over %lld us: %d left the save's marked work file\n", trials, static_cast<long long>(took),
+              workFilesLeft);
+  EXPECT_GT(workFilesLeft, 0) << "no kill landed while the save's work file stood";
+}
+
 // A full disk, a real one (a small tmpfs), during the save of a changed
 // view, with ten amounts of room left, from none to enough: a save that
 // fails says which file it could not write and why, and leaves the file

@@ -127,13 +127,16 @@ TEST_F(SaveLeftovers, AKilledWriteBackLeavesACopyTheNextOpenRemoves) {
 // work files nobody holds.
 TEST_F(SaveLeftovers, TheOpenRemovesOnlyTheWorkFilesNobodyHolds) {
   ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 " + dir_ + "song.wav synth 1 sine 440").c_str()), 0);
-  const std::vector<std::string> left = {"song~.wav",           "song~.H0",          "song~.HDP",
-                                         "song_FX_0.wav",       "song_FX_12.wav",    "song_FX_12.H0",
-                                         "song.HDP.rxtmp-Ab12Cd", "song~.HDP.rxtmp-zz99ZZ", "song.wav.~rx4242-0.tmp"};
+  const std::vector<std::string> left = {"song_FX_0.wav",         "song_FX_12.wav",         "song_FX_12.H0",
+                                         "song.HDP.rxtmp-Ab12Cd", "song~.HDP.rxtmp-zz99ZZ", "song.wav.~rx4242-0.tmp",
+                                         "song~4.wav.rxtmp-Qw12Er"};
+  // A view save's work file carries a mark (below): without one, a file of
+  // its name is the user's copy.
   const std::vector<std::string> users = {"song~old.wav",   "song_FX.wav",          "song_FX_final.wav",
                                           "song.wav.tmp",   "song.wav.~rx.tmp",     "songs~.wav",
                                           "other~.wav",     "other_FX_1.wav",       "song~.txt",
-                                          "song.rxtmp-12",  "other.HDP.rxtmp-Ab12Cd"};
+                                          "song.rxtmp-12",  "other.HDP.rxtmp-Ab12Cd", "song~.wav",
+                                          "song~.H0",       "song~.HDP",            "song~1.wav"};
   for (const std::string& n : left) Put(n);
   for (const std::string& n : users) Put(n);
   Hold("song_FX_3.wav");
@@ -168,8 +171,12 @@ TEST_F(SaveLeftovers, TheOpenRemovesTheMarkedFilesOfAKilledViewsEditsAndNothingE
     const char* made;    // the made file, its side files beside it
     const char* viewed;  // the file whose view made it
   };
-  const std::vector<Made> killed = {{"song_FX.wav", "song.wav"}, {"song_FX001.wav", "song.wav"}};
-  const std::vector<Made> others = {{"song_FX002.wav", "other.wav"}, {"song_FX006.wav", "song_FX.wav"}};
+  // A killed save's work files too: "song~.wav", and "song~1.wav" when the
+  // first name was taken.
+  const std::vector<Made> killed = {
+      {"song_FX.wav", "song.wav"}, {"song_FX001.wav", "song.wav"}, {"song~.wav", "song.wav"}, {"song~1.wav", "song.wav"}};
+  const std::vector<Made> others = {
+      {"song_FX002.wav", "other.wav"}, {"song_FX006.wav", "song_FX.wav"}, {"song~2.wav", "other.wav"}};
   // A run marks each file as it does before making it, writes the family
   // and is killed.
   const auto killedRun = [&](const std::vector<Made>& files) {
@@ -191,12 +198,13 @@ TEST_F(SaveLeftovers, TheOpenRemovesTheMarkedFilesOfAKilledViewsEditsAndNothingE
   // A kill that came between the mark and its text leaves an empty mark.
   std::ofstream(dir_ + ".song_FX003.wav.rxview").flush();
   const std::vector<std::string> users = {"song_FX004.wav", "song_FX004.H0", "song_FX004.HDP", "song_FX_final.wav",
-                                          ".song_FX_final.wav.rxview"};
+                                          ".song_FX_final.wav.rxview", "song~3.wav", "song~x.wav"};
   for (const std::string& n : users) Put(n);  // the last: a user's file of the mark's form, not of its text
   std::vector<std::string> stay = users;
   stay.insert(stay.end(), {"song_FX002.wav", "song_FX002.H0", "song_FX002.HDP", "song_FX002.W01",
                            ".song_FX002.wav.rxview", "song_FX006.wav", "song_FX006.H0", "song_FX006.HDP",
-                           "song_FX006.W01", ".song_FX006.wav.rxview"});
+                           "song_FX006.W01", ".song_FX006.wav.rxview", "song~2.wav", "song~2.H0", "song~2.HDP",
+                           "song~2.W01", ".song~2.wav.rxview"});
   // Another running program still edits its view: its mark and file are held.
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);

@@ -5,7 +5,9 @@
 # peak, the range's length gone); the program ends without a question and
 # opens the file again as it is. A changed window that is closed asks
 # first, and Cancel keeps it with nothing written; File > Exit asks too,
-# and "Do not save" leaves the file as it was saved.
+# and "Do not save" leaves the file as it was saved. The user's own
+# "take~.wav" and its header beside the file (the name the save renders
+# under) stay byte for byte through the save and the next open.
 . "$(dirname "$0")/lib.sh"
 j_start_x
 j_fresh_home
@@ -13,6 +15,9 @@ wav=$J_FILES/take.wav
 sox -n -r 44100 -c 2 -b 16 "$wav" synth 20 sine 220 vol 0.5
 original=$(j_md5 "$wav")
 frames=$(j_frames "$wav")
+sox -n -r 22050 -c 1 -b 16 "$J_FILES/take~.wav" synth 2 sine 330 vol 0.3
+printf 'the user'"'"'s header' >"$J_FILES/take~.HDP"
+users_copy=$(cat "$J_FILES/take~.wav" "$J_FILES/take~.HDP" | md5sum)
 j_start "$wav"
 j_wait_pixels opened 10 130 930 440 "$J_WAVE_RGB" 20000 || j_fail "the file's waveform never showed"
 
@@ -41,6 +46,10 @@ removed=$((frames - kept))
 [ "$removed" -gt $((frames / 8)) ] && [ "$removed" -lt $((frames / 2)) ] || j_fail "the saved file lost $removed frames, not the marked quarter"
 [ "$(j_channels "$wav")" = 2 ] && [ "$(j_rate "$wav")" = 44100 ] || j_fail "the saved file changed its format"
 saved=$(j_md5 "$wav")
+[ "$(cat "$J_FILES/take~.wav" "$J_FILES/take~.HDP" 2>/dev/null | md5sum)" = "$users_copy" ] ||
+  j_fail "the save wrote over the user's take~.wav or its header"
+left=$(ls -A "$J_FILES" | grep -E '^\.?take~[0-9]' || true)
+[ -z "$left" ] || j_fail "the save left its work files: $left"
 
 # Nothing is left to save: the program ends without a question.
 j_click 37 38
@@ -56,6 +65,8 @@ j_start "$wav"
 j_wait_pixels reopened 10 130 930 440 "$J_WAVE_RGB" 20000 || j_fail "the saved file's waveform never showed"
 ! j_wait_dialog 2 || { j_grab reopen-question; j_fail "opening the saved file asked something"; }
 [ "$(j_md5 "$wav")" = "$saved" ] || j_fail "opening wrote into the file"
+[ "$(cat "$J_FILES/take~.wav" "$J_FILES/take~.HDP" 2>/dev/null | md5sum)" = "$users_copy" ] ||
+  j_fail "the next open removed or changed the user's take~.wav or its header"
 
 # A changed window closed (the close place at its caption's right end)
 # asks; Cancel keeps it and writes nothing.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Saves that were killed leave work files beside the user's file: a view
-# save's "name~.wav", render files "name_FX_<n>.wav", a marker write-back's
-# copy, a project save's work file. Opening the file from the command line
-# removes those no running program holds; the user's files of similar
-# names stay, and so does a work file another program still holds open.
+# save's "name~.wav" (with the mark a save writes before it), render files
+# "name_FX_<n>.wav", a marker write-back's copy, a project save's work file.
+# Opening the file from the command line removes those no running program
+# holds; the user's files of similar names stay (an unmarked "name~1.wav"
+# among them), and so does a work file another program still holds open.
 # Then a range of the view is normalised (N, Return), which writes the
 # result into an effect file of the view's own ("song_FX001.wav" beside the
 # user's "song_FX.wav") with its mark, and the program is killed (kill -9):
@@ -14,9 +15,10 @@ j_start_x
 j_fresh_home
 dir=$J_FILES
 sox -n -r 44100 -c 2 -b 16 "$dir/song.wav" synth 4 sine 440 vol 0.7
-left="song~.wav song~.H0 song_FX_0.wav song_FX_4.wav song_FX_4.H0 song.HDP.rxtmp-Ab12Cd song.wav.~rx4242-0.tmp"
-users="song~old.wav song_FX.wav song_FX_final.wav song.wav.tmp songs~.wav other_FX_1.wav"
+left="song~.wav song~.H0 .song~.wav.rxview song_FX_0.wav song_FX_4.wav song_FX_4.H0 song.HDP.rxtmp-Ab12Cd song.wav.~rx4242-0.tmp"
+users="song~old.wav song~1.wav song_FX.wav song_FX_final.wav song.wav.tmp songs~.wav other_FX_1.wav"
 for f in $left $users; do head -c 4096 "$dir/song.wav" >"$dir/$f"; done
+printf 'rxview 1\n%s\n' "$dir/song.wav" >"$dir/.song~.wav.rxview"
 # A program still writing its render file holds it open.
 head -c 4096 "$dir/song.wav" >"$dir/song_FX_7.wav"
 (exec 9>>"$dir/song_FX_7.wav"; exec sleep 120) &
