@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "guikit/tests/guikit_test_canvas.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
@@ -275,6 +277,45 @@ TEST_F(ColorFrameTest, EditBordersFollowTheExtendedStyleAroundTheClientRectangle
     EXPECT_EQ(canvas.At(29 + std::max(c.outside, 1), 20), c.outerRight) << c.exStyle;
     EXPECT_EQ(canvas.At(outer - 1, 20), RGB(9, 9, 9)) << "nothing beyond the border";
     EXPECT_EQ(canvas.At(outer + 1, 20), c.innerLeft) << c.exStyle;
+    EXPECT_EQ(canvas.At(15, 15), RGB(9, 9, 9)) << "the client is left alone";
+  }
+}
+
+// Every ring of an edit border, from the client rectangle out, in the
+// system colours it takes on its left (and top) and on its right (and
+// bottom): a modal frame's three rings outside a client edge's two, a
+// static edge's ring outside the client edge only without a modal frame.
+TEST_F(ColorFrameTest, EachRingOfAnEditBorderTakesItsColoursFromTheClientOut) {
+  Make(QVCOLF_FLG_EDIT | QVCOLF_FLG_NOCAPTION, RECT{0, 0, 40, 40});
+  constexpr int kFace = COLOR_BTNFACE, kLight = COLOR_3DLIGHT, kHigh = COLOR_BTNHIGHLIGHT, kShadow = COLOR_BTNSHADOW,
+                kDark = COLOR_3DDKSHADOW;
+  struct Ring {
+    int left, right;
+  };
+  const struct Case {
+    UINT exStyle;
+    std::vector<Ring> rings;  // from the client rectangle out
+  } cases[] = {
+      {WS_EX_DLGMODALFRAME, {{kFace, kFace}, {kHigh, kShadow}, {kLight, kDark}}},
+      {WS_EX_DLGMODALFRAME | WS_EX_STATICEDGE, {{kFace, kFace}, {kHigh, kShadow}, {kLight, kDark}}},
+      {WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE,
+       {{kDark, kLight}, {kShadow, kHigh}, {kFace, kFace}, {kHigh, kShadow}, {kLight, kDark}}},
+      {WS_EX_CLIENTEDGE | WS_EX_STATICEDGE, {{kDark, kLight}, {kShadow, kHigh}, {kShadow, kHigh}}},
+  };
+  const RECT client{10, 10, 30, 30};
+  for (const Case& c : cases) {
+    guikit_test::MemoryCanvas canvas(40, 40, RGB(9, 9, 9));
+    frame_.DrawFrame(canvas.dc(), &client, c.exStyle, TRUE);
+    const int n = static_cast<int>(c.rings.size());
+    for (int k = 1; k <= n; ++k) {
+      const Ring& ring = c.rings[static_cast<size_t>(k - 1)];
+      EXPECT_EQ(canvas.At(10 - k, 20), ::GetSysColor(ring.left)) << c.exStyle << " ring " << k << " left";
+      EXPECT_EQ(canvas.At(20, 10 - k), ::GetSysColor(ring.left)) << c.exStyle << " ring " << k << " top";
+      EXPECT_EQ(canvas.At(29 + k, 20), ::GetSysColor(ring.right)) << c.exStyle << " ring " << k << " right";
+      EXPECT_EQ(canvas.At(20, 29 + k), ::GetSysColor(ring.right)) << c.exStyle << " ring " << k << " bottom";
+    }
+    EXPECT_EQ(canvas.At(9 - n, 20), RGB(9, 9, 9)) << c.exStyle << ": nothing beyond the border";
+    EXPECT_EQ(canvas.At(30 + n, 20), RGB(9, 9, 9)) << c.exStyle << ": nothing beyond the border";
     EXPECT_EQ(canvas.At(15, 15), RGB(9, 9, 9)) << "the client is left alone";
   }
 }
