@@ -823,6 +823,46 @@ TEST_F(ProjectWindowTest, AnArrangementsRangeShowsInTheLanesOfItsTracks) {
   }
 }
 
+// In a window of two panes the range shows in each pane at its place in
+// that pane's own section: the wave's over the lane, the arrangement's in
+// the lanes of its tracks.
+TEST_F(ProjectWindowTest, TheRangeShowsInEveryPane) {
+  ProjektInfo* wave = OpenFileByType(SoxWave("panesrange", 1, 8, 0.5), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* vip = Arrangement("panesrangevip", 2, 44100, 40000);
+  for (ProjektInfo* p : {wave, vip}) {
+    SCOPED_TRACE(p == vip ? "arrangement" : "wave");
+    CVel4View* view = p == vip ? ShowProjectInWindow(p) : GetProjectView(p);
+    ASSERT_NE(view, nullptr);
+    ActivateProjektWindow(p, 0);
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32788, 0);  // two panes
+    ASSERT_EQ(p->pi_Displays, 2);
+    ViewMapping* second = GetMasterMapping(p, 1);
+    second->vm_First = p->pi_Length / 8;
+    second->vm_Last = p->pi_Length * 7 / 8;
+    ApplyPaneSection(p, 1, 0, 0);
+    p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = -1;
+    const QImage plain = Shot(view);
+    p->pi_RangeInfo.ri_Left = p->pi_Length / 4;
+    p->pi_RangeInfo.ri_Right = p->pi_Length / 2;
+    p->pi_RangeInfo.ri_StartChannel = 0;
+    p->pi_RangeInfo.ri_EndChannel = p->pi_Mode - 1;
+    const QImage ranged = Shot(view);
+    for (int pane = 0; pane < 2; ++pane) {
+      const ViewMapping& m = p == vip ? ListFirstAs<SampleInfo>(&p->pi_Samples)->si_Views[pane] : *GetMasterMapping(p, pane);
+      const RECT area = view->Layout().panes[pane];
+      const int y = p == vip ? m.vm_Y0 + m.vm_Height / 2 : area.top + 3;
+      const int x0 = PositionToPixel(&m, p->pi_Length / 4), x1 = PositionToPixel(&m, p->pi_Length / 2);
+      ASSERT_GT(x1, x0 + 4) << pane;
+      for (int x : {x0 + 1, (x0 + x1) / 2, x1 - 1}) {
+        EXPECT_EQ(ui::testing::PixelAt(ranged, x, y), ui::testing::PixelAt(plain, x, y) ^ 0xFFFFFF)
+            << "pane " << pane << " x " << x;
+      }
+      EXPECT_EQ(ui::testing::PixelAt(ranged, x1 + 2, y), ui::testing::PixelAt(plain, x1 + 2, y)) << "pane " << pane;
+    }
+  }
+}
+
 // One track repainted alone: its lanes come back exactly as the full
 // paint drew them, range included, and the other lanes stay as they are.
 TEST_F(ProjectWindowTest, ATrackRedrawnAloneLooksAsTheWholePaintDrewIt) {
