@@ -73,8 +73,9 @@ void PZ_ComboBox::DrawBitmapItem(DRAWITEMSTRUCT* dis) {
     RECT t{r.left + largestWidth_ + 4, r.top, r.right, r.bottom};
     const COLORREF old = ::SetTextColor(dis->hDC, ::GetSysColor(selected && windowEnabled ? COLOR_HIGHLIGHTTEXT
                                                                                           : COLOR_WINDOWTEXT));
-    ::SetBkMode(dis->hDC, TRANSPARENT);
+    const int oldMode = ::SetBkMode(dis->hDC, TRANSPARENT);
     ::DrawText(dis->hDC, text, -1, &t, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    ::SetBkMode(dis->hDC, oldMode);
     ::SetTextColor(dis->hDC, old);
   } else if (haveBitmap) {
     blit(r.left + (r.right - r.left - info.bmWidth) / 2, r.top + (height - info.bmHeight) / 2);

@@ -123,7 +123,13 @@ TEST_F(PZComboRevertTest, BitmapItemsDrawAtTheirPlaceInTheRow) {
     dis.itemAction = ODA_DRAWENTIRE;
     dis.hDC = canvas.dc();
     dis.rcItem = c.row;
+    // The owner's device context comes back as it was given.
+    SetTextColor(canvas.dc(), RGB(7, 8, 9));
+    SetBkMode(canvas.dc(), OPAQUE);
     combo.DrawItem(&dis);
+    EXPECT_EQ(GetTextColor(canvas.dc()), RGB(7, 8, 9));
+    EXPECT_EQ(GetBkColor(canvas.dc()), RGB(1, 2, 3));
+    EXPECT_EQ(GetBkMode(canvas.dc()), OPAQUE);
     const RECT& b = c.bitmap;
     int leftOver = 0;
     for (int y = c.row.top; y < c.row.bottom; ++y)
@@ -199,7 +205,14 @@ TEST_F(PZComboRevertTest, TextItemsTakeTheirColoursAndStartTwoInAndTwoDown) {
     dis.itemState = c.selected ? ODS_SELECTED : 0;
     dis.hDC = canvas.dc();
     dis.rcItem = row;
+    // The owner's device context comes back as it was given.
+    SetTextColor(canvas.dc(), RGB(7, 8, 9));
+    SetBkColor(canvas.dc(), RGB(4, 5, 6));
+    SetBkMode(canvas.dc(), TRANSPARENT);
     combo.DrawItem(&dis);
+    EXPECT_EQ(GetTextColor(canvas.dc()), RGB(7, 8, 9));
+    EXPECT_EQ(GetBkColor(canvas.dc()), RGB(4, 5, 6));
+    EXPECT_EQ(GetBkMode(canvas.dc()), TRANSPARENT);
     // The same text in the same colours at (left + 2, top + 2).
     guikit_test::MemoryCanvas reference(120, 40, RGB(1, 2, 3));
     HBRUSH brush = CreateSolidBrush(c.back);
