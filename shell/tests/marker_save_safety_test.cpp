@@ -490,6 +490,48 @@ class ViewEditsKillSafety : public MarkerSaveSafety {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   }
 
+  // The save of a changed view run once whole from the folder `start`,
+  // timed from the child's ready byte (`whole` looks at its result), then
+  // `trials` times from `start` again, each killed at a moment drawn by
+  // `seed` from that time and a fifth more (`killed` looks at the folder
+  // after each). The whole save's time in microseconds.
+  int64_t KillSavesAtRandomMoments(const Snapshot& start, unsigned seed, int trials, const std::function<void()>& whole,
+                                   const std::function<void(int64_t at)>& killed) {
+    int ready[2];
+    if (::pipe(ready) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return 0;
+    }
+    std::chrono::steady_clock::time_point t0;
+    const auto waitReady = [&](pid_t) {
+      char c;
+      (void)!::read(ready[0], &c, 1);
+      t0 = std::chrono::steady_clock::now();
+    };
+    Restore(folder_, start);
+    const int result = ChangeAndSaveInChild(waitReady, ready);
+    const int64_t took =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(result, 0) << "the whole save failed";
+    if (result == 0) whole();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int64_t> moment(0, took * 12 / 10);
+    for (int trial = 0; trial < trials && result == 0 && !HasFatalFailure(); ++trial) {
+      Restore(folder_, start);
+      const int64_t at = moment(random);
+      ChangeAndSaveInChild([&](pid_t pid) {
+        waitReady(pid);
+        ::usleep(static_cast<useconds_t>(at));
+        ::kill(pid, SIGKILL);
+      }, ready);
+      SCOPED_TRACE(testing::Message() << "killed " << at << " us into the save");
+      killed(at);
+    }
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return took;
+  }
+
   std::string userFx_;
 };
 
@@ -607,51 +649,28 @@ TEST_F(ViewEditsKillSafety, AKillDuringTheSaveOfAChangedViewKeepsItsSoundAndItsM
   ASSERT_EQ(Audio(path_), audio_);
   const Snapshot old = Take(folder_);
 
-  const auto editAndSave = [&](const std::function<void(pid_t)>& stop, int ready[2]) {
-    return ChangeAndSaveInChild(stop, ready);
-  };
-
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  std::chrono::steady_clock::time_point t0;
-  const auto waitReady = [&](pid_t) {
-    char c;
-    (void)!::read(ready[0], &c, 1);
-    t0 = std::chrono::steady_clock::now();
-  };
-  ASSERT_EQ(editAndSave(waitReady, ready), 0);
-  const auto took =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
-  const std::string saved = Audio(path_);
-  ASSERT_NE(saved, audio_);
-  ASSERT_EQ(saved.rfind("unreadable", 0), std::string::npos);
-  ASSERT_EQ(Opened(), "N");
-
-  std::mt19937 random(2718);
-  std::uniform_int_distribution<int64_t> moment(0, took * 12 / 10);
+  std::string saved;
   const int trials = Trials(16);
   int olds = 0, news = 0;
-  for (int trial = 0; trial < trials; ++trial) {
-    Restore(folder_, old);
-    const int64_t at = moment(random);
-    editAndSave([&](pid_t pid) {
-      waitReady(pid);
-      ::usleep(static_cast<useconds_t>(at));
-      ::kill(pid, SIGKILL);
-    }, ready);
-    SCOPED_TRACE(testing::Message() << "killed " << at << " us into the save");
-    const std::string audio = Audio(path_);
-    ASSERT_TRUE(audio == audio_ || audio == saved) << audio;
-    const std::string want = audio == audio_ ? "O" : "N";
-    (audio == audio_ ? olds : news)++;
-    ASSERT_EQ(Opened(), want);
-    // The open that clears what the kill left finds the same.
-    (void)periphery::RemoveKilledSaveLeftovers(path_);
-    ASSERT_EQ(Audio(path_), audio);
-    ASSERT_EQ(Opened(), want);
-  }
-  ::close(ready[0]);
-  ::close(ready[1]);
+  const int64_t took = KillSavesAtRandomMoments(
+      old, 2718, trials,
+      [&] {
+        saved = Audio(path_);
+        ASSERT_NE(saved, audio_);
+        ASSERT_EQ(saved.rfind("unreadable", 0), std::string::npos);
+        ASSERT_EQ(Opened(), "N");
+      },
+      [&](int64_t) {
+        const std::string audio = Audio(path_);
+        ASSERT_TRUE(audio == audio_ || audio == saved) << audio;
+        const std::string want = audio == audio_ ? "O" : "N";
+        (audio == audio_ ? olds : news)++;
+        ASSERT_EQ(Opened(), want);
+        // The open that clears what the kill left finds the same.
+        (void)periphery::RemoveKilledSaveLeftovers(path_);
+        ASSERT_EQ(Audio(path_), audio);
+        ASSERT_EQ(Opened(), want);
+      });
   std::printf("%d kills over %lld us: old sound and markers %d, new sound and markers %d\n", trials,
               static_cast<long long>(took), olds, news);
 }
@@ -687,31 +706,9 @@ TEST_F(ViewEditsKillSafety, TheUsersOwnFilesUnderTheSavesWorkNameStayThroughTheS
   usersFilesStay();
   EXPECT_EQ(Names(), oldNames);
 
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  std::chrono::steady_clock::time_point t0;
-  const auto waitReady = [&](pid_t) {
-    char c;
-    (void)!::read(ready[0], &c, 1);
-    t0 = std::chrono::steady_clock::now();
-  };
-  Restore(folder_, old);
-  ASSERT_EQ(ChangeAndSaveInChild(waitReady, ready), 0);
-  const auto took =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
-  std::mt19937 random(1618);
-  std::uniform_int_distribution<int64_t> moment(0, took * 12 / 10);
   const int trials = Trials(12);
   int workFilesLeft = 0;
-  for (int trial = 0; trial < trials; ++trial) {
-    Restore(folder_, old);
-    const int64_t at = moment(random);
-    ChangeAndSaveInChild([&](pid_t pid) {
-      waitReady(pid);
-      ::usleep(static_cast<useconds_t>(at));
-      ::kill(pid, SIGKILL);
-    }, ready);
-    SCOPED_TRACE(testing::Message() << "killed " << at << " us into the save");
+  const int64_t took = KillSavesAtRandomMoments(old, 1618, trials, [] {}, [&](int64_t) {
     if (fs::exists(folder_ + ".song~2.wav.rxview")) ++workFilesLeft;
     usersFilesStay();
     (void)periphery::RemoveKilledSaveLeftovers(path_);
@@ -719,9 +716,7 @@ TEST_F(ViewEditsKillSafety, TheUsersOwnFilesUnderTheSavesWorkNameStayThroughTheS
     const std::string audio = Audio(path_);
     EXPECT_TRUE(audio == audio_ || audio == saved) << audio;
     EXPECT_EQ(Names(), oldNames);
-  }
-  ::close(ready[0]);
-  ::close(ready[1]);
+  });
   std::printf("%d kills over %lld us: %d left the save's marked work file\n", trials, static_cast<long long>(took),
               workFilesLeft);
   EXPECT_GT(workFilesLeft, 0) << "no kill landed while the save's work file stood";
