@@ -180,6 +180,44 @@ TEST_F(AnalysisGraphTest, SpectrumAndThirdCurveAndPartialRepaints) {
   EXPECT_GT(changedInside, 0);
 }
 
+// While an effect runs, its frequency scale (1 linear, 2 logarithmic)
+// maps the curves in place of the graph's own; any other value of the
+// effect's, or an effect that is not running, leaves the graph's own. The
+// picture equals the one the graph paints with that scale of its own, and
+// the graph keeps its own scale afterwards.
+TEST_F(AnalysisGraphTest, ARunningEffectsFrequencyScaleMapsTheCurvesInPlaceOfTheGraphsOwn) {
+  const struct Case {
+    bool running;
+    int effectScale, own, drawn;
+  } cases[] = {
+      {true, 1, 2, 1}, {true, 2, 1, 2}, {true, 0, 2, 2}, {true, 0, 1, 1},
+      {true, 3, 2, 2}, {true, 3, 1, 1}, {false, 1, 2, 2}, {false, 2, 1, 1},
+  };
+  // Each picture from the same graph: the mapping a paint leaves (the bin
+  // at the left edge) carries into the next paint.
+  const SpectrumGraph fresh = g;
+  const auto paint = [&](int own, const AnalysisEffectView& effect) {
+    g = fresh;
+    g.filterView.Freq_lin_vs_log = static_cast<int16_t>(own);
+    img.fill(0xFF808080u);
+    EXPECT_TRUE(PaintAnalysisGraph(dc, &g, &tools, GraphCurves{in.data(), out.data(), filter.data(), nullptr}, 40,
+                                   440, effect));
+    return img.copy();
+  };
+  const QImage linear = paint(1, AnalysisEffectView{}), logarithmic = paint(2, AnalysisEffectView{});
+  ASSERT_NE(linear, logarithmic);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.running ? "running, scale " : "idle, scale ") << c.effectScale << ", own "
+                                    << c.own);
+    AnalysisEffectView effect;
+    effect.running = c.running;
+    effect.frequencyScale = c.effectScale;
+    const QImage shot = paint(c.own, effect);
+    EXPECT_TRUE(shot == (c.drawn == 1 ? linear : logarithmic));
+    EXPECT_EQ(g.filterView.Freq_lin_vs_log, c.own);
+  }
+}
+
 TEST_F(AnalysisGraphTest, KHzAxisGridFlags) {
   g.filterView.Gitter = 2;
   g.ComputeGraphMapping(nullptr);
