@@ -4,6 +4,8 @@
 // would tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -254,6 +256,39 @@ TEST_F(ViewMouseTest, TheWheelZoomsScrollsAndWaitsAfterAScrubStep) {
     }
     EXPECT_EQ(vip->pi_VisibleStartChannels[0], t.firstTrack);
   }
+}
+
+// Each of the eight combinations of Shift, Ctrl and Alt turns the wheel
+// of its own slot (1 Shift, 2 Ctrl, 4 Alt, added up): with only that slot
+// set to zoom, the wheel zooms with its keys held and does nothing with
+// the keys of the slot beside it.
+TEST_F(ViewMouseTest, EachKeyCombinationTurnsTheWheelOfItsOwnSlot) {
+  ProjektInfo* vip = Arrangement("wheelslots", 2, 44100, 441000);
+  CVel4View* view = Show(vip);
+  view->RunLayout();
+  ViewMapping* m = GetMasterMapping(vip, 0);
+  const POINT at{200, LaneY(vip, 0)};
+  int* table = WheelActionTable();
+  int kept[8];
+  std::copy(table, table + 8, kept);
+  for (int slot = 0; slot < 8; ++slot) {
+    SCOPED_TRACE(testing::Message() << "slot " << slot);
+    std::fill(table, table + 8, 0);
+    table[slot] = kWheelActionZoom;
+    const int mods = ((slot & 1) != 0 ? ut::kShift : 0) | ((slot & 2) != 0 ? ut::kCtrl : 0) |
+                     ((slot & 4) != 0 ? ut::kAlt : 0);
+    m->vm_First = 100000;
+    m->vm_Last = 200000;
+    ApplyPaneSection(vip, 0, 0, 0);
+    ut::Wheel(view->m_hWnd, at, 120, mods);
+    EXPECT_LT(m->vm_Last - m->vm_First, 100000) << "its own keys did not zoom";
+    // The keys of the slot that differs by Shift leave the span as it is
+    // (that slot does nothing, or scrolls where it falls back to scrolling).
+    const int64_t span = m->vm_Last - m->vm_First;
+    ut::Wheel(view->m_hWnd, at, 120, mods ^ ut::kShift);
+    EXPECT_EQ(m->vm_Last - m->vm_First, span) << "the slot beside it zoomed";
+  }
+  std::copy(kept, kept + 8, table);
 }
 
 // A wheel set to pick the current track moves it one track up or down,
