@@ -154,6 +154,38 @@ TEST(VisuWindowTest, WindowsAreStoredInTheirSlotsAndReopenedFromThem) {
   SetVisuSlotAccess(nullptr);
 }
 
+// With two windows open each is found by its kind, the second one too,
+// and a hidden first one is passed over when only shown ones count.
+TEST(VisuWindowTest, EachOpenWindowIsFoundByItsKindAndByBeingShown) {
+  for (VisuSettings& s : g_slots) s = VisuSettings{};
+  g_slots[0].type = 3;
+  g_slots[0].flags = 1;
+  g_slots[1].type = 2;
+  g_slots[1].flags = 1;
+  SetVisuSlotAccess(&TestSlot);
+  ASSERT_EQ(OpenVisualisationWindows(nullptr, 1, 1, 2), 2);
+  const std::vector<VisuWindow*> open = OpenPlaybackVisuWindows();
+  ASSERT_EQ(open.size(), 2u);
+  CWnd* spectroscope = FindVisualisationDialog(3, 0);
+  CWnd* meter = FindVisualisationDialog(2, 0);
+  ASSERT_NE(spectroscope, nullptr);
+  ASSERT_NE(meter, nullptr);
+  EXPECT_NE(spectroscope, meter);
+  EXPECT_EQ(VisuWindowOf(meter)->Kind(), 2);
+  EXPECT_EQ(FindVisualisationDialog(7, 0), nullptr) << "no window of that kind is open";
+  // The first in the list hidden: only the other is found among the shown.
+  CWnd* first = open[0]->Dialog();
+  CWnd* second = open[1]->Dialog();
+  EXPECT_EQ(FindVisualisationDialog(0, 0), first);
+  first->ShowWindow(SW_HIDE);
+  EXPECT_EQ(FindVisualisationDialog(0, 1), second);
+  EXPECT_EQ(FindVisualisationDialog(open[0]->Kind(), 1), nullptr);
+  EXPECT_EQ(FindVisualisationDialog(open[0]->Kind(), 0), first);
+  CloseVisualisationWindows();
+  for (VisuSettings& s : g_slots) s = VisuSettings{};
+  SetVisuSlotAccess(nullptr);
+}
+
 // A window's band count as it opens and when set: a count of 0 takes 5, a
 // meter never has more bars than the ring has channels, the count it has
 // already changes nothing.
