@@ -20,6 +20,8 @@
 #include "engine/core/records.h"
 #include "engine/playback/output_units.h"
 #include "guikit/tests/recorded_controls.h"
+#include "platform/base/files.h"
+#include "platform/base/profile_ini.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -157,6 +159,12 @@ TEST(VisuWindowTest, WindowsAreStoredInTheirSlotsAndReopenedFromThem) {
 // With two windows open each is found by its kind, the second one too,
 // and a hidden first one is passed over when only shown ones count.
 TEST(VisuWindowTest, EachOpenWindowIsFoundByItsKindAndByBeingShown) {
+  // Closing stores each kind's settings, its window's place among them, for
+  // its next opening: the settings file goes back as it was, so that later
+  // tests open the kinds as a first start does.
+  const std::string ini = ProgramIniPath();
+  std::string kept;
+  const bool hadIni = platform::ReadWholeFile(ini, kept);
   for (VisuSettings& s : g_slots) s = VisuSettings{};
   g_slots[0].type = 3;
   g_slots[0].flags = 1;
@@ -184,6 +192,11 @@ TEST(VisuWindowTest, EachOpenWindowIsFoundByItsKindAndByBeingShown) {
   CloseVisualisationWindows();
   for (VisuSettings& s : g_slots) s = VisuSettings{};
   SetVisuSlotAccess(nullptr);
+  if (hadIni) {
+    EXPECT_EQ(platform::WriteFileAtomically(ini, kept), platform::FileResult::kOk);
+  } else {
+    (void)platform::DeleteFile(ini);
+  }
 }
 
 // A window's band count as it opens and when set: a count of 0 takes 5, a
