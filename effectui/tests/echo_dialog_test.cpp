@@ -325,6 +325,32 @@ TEST_F(EchoDialog, OkEchoesTheRangeAsTheEngineAndUndoGivesItBack) {
   }
 }
 
+// A change while the preview plays reaches the preview's echo at once: its
+// ring follows the new delay (600 BPM: 100 ms, 8,820 interleaved samples
+// at 44,100 Hz, in floats).
+TEST_F(EchoDialog, AChangeWhileThePreviewPlaysResizesThePreviewsRing) {
+  ProjektInfo* w = ClickWave("echoring");
+  Drive([&](HWND d) {
+    Click(d, CEcho::kMode2);
+    Type(d, CEcho::kTempo, "240");
+    Click(d, CEcho::kPreview);
+    for (int i = 0; i < 5; ++i) ui::testing::Pump();
+    ASSERT_EQ(Text(d, CEcho::kPreview), "&Stop");
+    const EchoSettings& echo = echo::GetOfflineEcho().echo;
+    EXPECT_EQ(echo.delaySamples, 22050);
+    Type(d, CEcho::kTempo, "600");
+    EXPECT_EQ(echo.delaySamples, 8820);
+    EXPECT_EQ(echo.bufferBytes, 8820 * 4);
+    EXPECT_NE(echo.buffer, nullptr);
+    Click(d, CEcho::kPreview);
+    EXPECT_EQ(Text(d, CEcho::kPreview), "&Play");
+    Click(d, IDCANCEL);
+  });
+  EXPECT_EQ(ApplyEffectDestructive(w, kFxEcho, 0, 0, 0, nullptr), 0);
+  EXPECT_TRUE(opened_);
+  CloseProjekt(w, 0);
+}
+
 // A file opens as a view of its wave: Play there previews the wave under
 // the view's range (before, the press found no wave in the view and
 // nothing played), and the file keeps its samples.
