@@ -13,8 +13,11 @@
 #include "engine/edit/range_kernels.h"
 #include "engine/edit/range_settings.h"
 #include "engine/edit/wave_undo.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/periphery/folders.h"
 #include "engine/tests/edit_object_util.h"
 #include "guikit/tests/recorded_controls.h"
+#include "platform/audio/wave_device.h"
 #include "platform/ui/win/environment.h"
 #include "shell/app/sign_in_step.h"
 #include "shell/editdialogs/cd_text_dialog.h"
@@ -23,23 +26,29 @@
 #include "shell/editdialogs/normalise_window.h"
 #include "shell/editdialogs/remove_silence_dialog.h"
 #include "shell/editdialogs/strip_silence_dialog.h"
+#include "shell/objecteditor/crossfade_editor.h"
 #include "shell/objecteditor/draw_mode_dialog.h"
 #include "shell/objecteditor/lock_options.h"
 #include "shell/objecteditor/move_objects_dialog.h"
 #include "shell/objecteditor/move_steps_dialog.h"
 #include "shell/objecteditor/object_editor_commands.h"
 #include "shell/objecteditor/object_gaps.h"
+#include "shell/objecteditor/object_manager.h"
 #include "shell/objecteditor/object_name_dialog.h"
 #include "shell/objecteditor/pause_dialogs.h"
 #include "shell/objecteditor/repeated_copy.h"
 #include "shell/objecteditor/take_manager.h"
+#include "shell/objecteditor/track_properties.h"
+#include "shell/app/crash_dialog.h"
 #include "shell/dialogs/destruct_effect_options.h"
 #include "shell/dialogs/project_info_pages.h"
 #include "shell/editdialogs/range_editor_dialog.h"
 #include "shell/editdialogs/range_manager_dialog.h"
 #include "shell/editdialogs/silence_markers_dialog.h"
+#include "shell/menus/accel_list_dialog.h"
 #include "shell/menus/command_keys_window.h"
 #include "shell/objecteditor/colour_slots.h"
+#include "shell/services/aux_devices_dialog.h"
 #include "shell/services/cache_dialog.h"
 #include "shell/services/dither_dialog.h"
 #include "shell/services/mixer_setup_dialog.h"
@@ -102,6 +111,27 @@ class DialogListings : public ArrangementCommandTest {
 
  public:  // for the table's openers
   void Command(uint32_t id) { Send(id); }
+  void Activate(ProjektInfo* p) { frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window)); }
+  // An arrangement of its own with a window, for a dialog that wants
+  // objects the shared one does not have; made the active one.
+  ProjektInfo* OwnArrangement(const char* name, int tracks) {
+    return Windowed(Arrangement(name, tracks, 44100, 20 * 44100));
+  }
+  // Runs `open` over three silent outputs and two silent inputs, so that
+  // a device list reads the same on every machine.
+  void WithDevices(const std::function<void()>& open) {
+    audio::SetWaveDevices({{audio::MakeNullOutput(), audio::MakeNullOutput(), audio::MakeNullOutput()},
+                           {audio::MakeNullInput(), audio::MakeNullInput()}});
+    open();
+    audio::SetWaveDevices({});
+  }
+  // The track dialog over those devices, its record folder one of a fixed
+  // name (the arrangement's own lies in the test's temporary folder).
+  void TrackInfo() {
+    periphery::SetDefaultFolder(periphery::kFolderKindRecord, vip_, "/home/listener/Takes");
+    WithDevices([&] { Command(kCmdTrackInfo); });
+    periphery::ForgetProjektFolders(vip_);
+  }
   ProgramSettings settings_;
   WaveUndoSettings undo_;
   FadeLevels levels_;
@@ -116,6 +146,20 @@ TEST_F(DialogListings, EachDialogOpensWithItsControlsWhereTheyBelong) {
   struct Case {
     const char* name;
     std::function<void(DialogListings&)> open;
+    // What the user does, or waits for, before the dialog is recorded: a
+    // page, a layout or a choice that shows, hides or moves controls
+    // (none: as it opens).
+    std::function<void(HWND)> then = {};
+    // The opening recorded, for a click that ends the dialog to open it
+    // again in another layout (0 the first).
+    int pass = 0;
+    // The button that ends it unchanged.
+    int close = IDCANCEL;
+  };
+  auto clicking = [](int id) {
+    return [id](HWND h) {
+      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(h, id)));
+    };
   };
   auto command = [](uint32_t id) { return [id](DialogListings& t) { t.Command(id); }; };
   const Case cases[] = {
@@ -158,18 +202,49 @@ TEST_F(DialogListings, EachDialogOpensWithItsControlsWhereTheyBelong) {
       {"colour-setup", [](DialogListings&) { ShowColorSetup(); }},
       {"destruct-effect-options", [](DialogListings&) { (void)EditDestructEffectOptions(); }},
       {"cd-text", [](DialogListings& t) { (void)RunCdTextEditor(t.vip_, 0, nullptr); }},
+      // Two objects of one track overlapping by half, the later one selected.
+      {"crossfade-editor",
+       [](DialogListings& t) {
+         ProjektInfo* arr = t.OwnArrangement("crossfades", 1);
+         ASSERT_NE(edittest::PlaceObject(arr, t.wave_, 0, 0, 0, 40000, false), nullptr);
+         ASSERT_NE(edittest::PlaceObject(arr, t.wave_, 0, 20000, 0, 40000, true), nullptr);
+         UpdateTrackObjectFades(arr, ListFirstAs<SampleInfo>(&arr->pi_Samples));
+         t.Command(kCmdCrossFadeEditor);
+       }},
+      {"object-manager", command(kCmdObjectManager)},
+      {"track-info", [](DialogListings& t) { t.TrackInfo(); }},
+      // "Short" opens the same track again in the short layout.
+      {"track-info-short", [](DialogListings& t) { t.TrackInfo(); }, clicking(3961), 1},
+      {"track-info-off",
+       [](DialogListings& t) {
+         SampleInfo* track = GetTrackByIndex(t.vip_, 0);
+         track->si_MixFlags |= kTrackOff;
+         t.TrackInfo();
+         track->si_MixFlags &= ~kTrackOff;
+       }},
+      {"aux-devices", [](DialogListings& t) { t.WithDevices([] { (void)ShowAuxDevices(); }); }},
+      {"shortcut-list", [](DialogListings&) { (void)OpenAccelListDialog(); }},
+      // Escape decides nothing there: "Exit program" ends it, and only the
+      // program's own crash handling ends the program.
+      {"crash-guard", [](DialogListings&) { (void)ShowCrashGuardDialog("Access violation in the test's handler"); },
+       {}, 0, IDOK},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    Activate(vip_);
     int opened = 0;
     ui::win::SetModalLoopHook([&](HWND h) {
-      // A dialog the first one leads to is closed unrecorded.
-      if (opened++ == 0) rx::recordedcontrols::ExpectRecordedControls(h, "shell/tests", std::string(c.name) + "-opened");
-      ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+      const int pass = opened++;
+      if (pass == 0 && c.then) c.then(h);
+      // A dialog the recorded one leads to is closed unrecorded.
+      const bool open = ::IsWindow(h) && ui::win::IsInModalLoop(h);
+      if (open && pass == c.pass)
+        rx::recordedcontrols::ExpectRecordedControls(h, "shell/tests", std::string(c.name) + "-opened");
+      if (open) ::SendMessage(h, WM_COMMAND, pass == c.pass ? c.close : IDCANCEL, 0);
     });
     c.open(*this);
     ui::win::SetModalLoopHook({});
-    EXPECT_GE(opened, 1) << "the dialog did not open";
+    EXPECT_GT(opened, c.pass) << "the dialog did not open";
   }
 }
 
