@@ -4,9 +4,11 @@
 // shrunk or given another text shows here even where the dialog still works.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/filter_kernels.h"
@@ -15,17 +17,22 @@
 #include "engine/edit/wave_undo.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/periphery/folders.h"
+#include "engine/recording/record_state.h"
 #include "engine/tests/edit_object_util.h"
 #include "guikit/tests/recorded_controls.h"
 #include "platform/audio/wave_device.h"
+#include "platform/base/profile_ini.h"
 #include "platform/ui/win/environment.h"
 #include "shell/app/sign_in_step.h"
 #include "shell/editdialogs/cd_text_dialog.h"
 #include "shell/editdialogs/fade_window.h"
 #include "shell/editdialogs/filter_dialog.h"
+#include "shell/editdialogs/input_dialogs.h"
 #include "shell/editdialogs/normalise_window.h"
+#include "shell/editdialogs/remove_dc_dialog.h"
 #include "shell/editdialogs/remove_silence_dialog.h"
 #include "shell/editdialogs/strip_silence_dialog.h"
+#include "shell/editdialogs/toc_dialog.h"
 #include "shell/objecteditor/crossfade_editor.h"
 #include "shell/objecteditor/draw_mode_dialog.h"
 #include "shell/objecteditor/lock_options.h"
@@ -52,11 +59,14 @@
 #include "shell/services/cache_dialog.h"
 #include "shell/services/dither_dialog.h"
 #include "shell/services/mixer_setup_dialog.h"
+#include "shell/services/play_options_dialog.h"
+#include "shell/services/record_status_dialogs.h"
 #include "shell/video/video_window.h"
 #include "shell/settings/program_settings.h"
 #include "shell/tests/arrangement_command_fixture.h"
 #include "shell/tests/scratch_home.h"
 #include "shell/undo/undo_dialogs.h"
+#include "shell/view/markers.h"
 
 namespace rx {
 namespace {
@@ -125,6 +135,18 @@ class DialogListings : public ArrangementCommandTest {
     open();
     audio::SetWaveDevices({});
   }
+  // A marker set by the named (-2) or the numbered and named (-3) marker
+  // command of a fresh start.
+  void Marker(int n) {
+    const MarkerDialogState kept = GetMarkerDialogState();
+    GetMarkerDialogState() = MarkerDialogState{};
+    (void)SetMarker(wave_, n, 0);
+    GetMarkerDialogState() = kept;
+  }
+  ProjektInfo* Stereo() {
+    if (stereo_ == nullptr) stereo_ = Ramp("listingstereo", 44100, false, true);
+    return stereo_;
+  }
   // The track dialog over those devices, its record folder one of a fixed
   // name (the arrangement's own lies in the test's temporary folder).
   void TrackInfo() {
@@ -140,7 +162,23 @@ class DialogListings : public ArrangementCommandTest {
   ProjektInfo* wave_ = nullptr;
   ProjektInfo* vip_ = nullptr;
   PlayListEntry* object_ = nullptr;
+  ProjektInfo* stereo_ = nullptr;
 };
+
+int64_t FixedDiskFree(const std::string&) { return int64_t{20} << 30; }
+int64_t FixedMemoryFree() { return int64_t{2} << 30; }
+// Noon of a fixed day, the same date in every time zone.
+std::time_t ListingDay() { return 1767268800; }
+
+// Timer steps while the worker measures, until the offsets replace the
+// progress bar.
+void WaitForDcOffsets(HWND h) {
+  for (int i = 0; i < 400 && ::IsWindowVisible(::GetDlgItem(h, 3878)); ++i) {
+    ::SendMessage(h, WM_TIMER, 1, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(h, 3878))) << "the offsets were not measured";
+}
 
 TEST_F(DialogListings, EachDialogOpensWithItsControlsWhereTheyBelong) {
   struct Case {
@@ -228,6 +266,54 @@ TEST_F(DialogListings, EachDialogOpensWithItsControlsWhereTheyBelong) {
       // program's own crash handling ends the program.
       {"crash-guard", [](DialogListings&) { (void)ShowCrashGuardDialog("Access violation in the test's handler"); },
        {}, 0, IDOK},
+      // A recording onto the first track, on a disk and in a memory with
+      // room for a fixed time.
+      {"record-status",
+       [](DialogListings& t) {
+         SampleInfo* track = GetTrackByIndex(t.vip_, 0);
+         track->si_MixFlags |= kTrackRecordArmed;
+         GetRecordSpaceProbe() = {&FixedDiskFree, &FixedMemoryFree};
+         (void)RunRecordStatusDialog(t.vip_);
+         GetRecordSpaceProbe() = RecordSpaceProbe{};
+         track->si_MixFlags &= ~kTrackRecordArmed;
+       }},
+      {"record-capabilities", [](DialogListings& t) { t.WithDevices([] { (void)ShowWaveInCaps(0); }); }},
+      {"playback-capabilities", [](DialogListings& t) { t.WithDevices([] { (void)ShowWaveOutCaps(0); }); }},
+      {"pre-load", [](DialogListings&) { (void)ShowPreloadWaitDialog(); }},
+      // "Other..." of the range store asks for the range's name.
+      {"range-name",
+       [](DialogListings& t) {
+         t.wave_->pi_RangeInfo.ri_Left = 100;
+         t.wave_->pi_RangeInfo.ri_Right = 1000;
+         (void)StoreRange(t.wave_, 11);
+         t.wave_->pi_RangeInfo.ri_Left = t.wave_->pi_RangeInfo.ri_Right = 0;
+       }},
+      {"marker-name", [](DialogListings& t) { t.Marker(-2); }},
+      {"marker-number-name", [](DialogListings& t) { t.Marker(-3); }},
+      {"marker-list-input",
+       [](DialogListings& t) {
+         const std::string kept = MarkerListPrefix();
+         MarkerListPrefix().clear();
+         (void)RunMarkerListInput(t.wave_, 0, nullptr);
+         MarkerListPrefix() = kept;
+       }},
+      // Once measured: one offset for a mono track, two for a stereo one.
+      {"remove-dc-mono", [](DialogListings& t) { (void)RunRemoveDCDialog(t.wave_, 0, 44100); }, WaitForDcOffsets},
+      {"remove-dc-stereo", [](DialogListings& t) { (void)RunRemoveDCDialog(t.Stereo(), 0, 44100); },
+       WaitForDcOffsets},
+      {"toc",
+       [](DialogListings& t) {
+         SetTocClock(&ListingDay);
+         ShowTocDialog(t.vip_, nullptr);
+         SetTocClock(nullptr);
+       }},
+      // The older display, by the program setting, of a layout file there is none of.
+      {"toc-old",
+       [](DialogListings& t) {
+         (void)WriteIniInt("Setup", "OldTOCDisplay", 1);
+         ShowTocDialog(t.vip_, nullptr);
+         (void)WriteIniString("Setup", "OldTOCDisplay", nullptr);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
