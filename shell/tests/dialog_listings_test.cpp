@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "guikit/tests/recorded_controls.h"
 #include "platform/audio/wave_device.h"
 #include "platform/base/profile_ini.h"
+#include "platform/ui/testing/harness.h"
 #include "platform/ui/win/environment.h"
 #include "shell/app/sign_in_step.h"
 #include "shell/editdialogs/cd_text_dialog.h"
@@ -47,6 +49,7 @@
 #include "shell/objecteditor/take_manager.h"
 #include "shell/objecteditor/track_properties.h"
 #include "shell/app/crash_dialog.h"
+#include "shell/dialogs/start_dialog.h"
 #include "shell/dialogs/destruct_effect_options.h"
 #include "shell/dialogs/project_info_pages.h"
 #include "shell/editdialogs/range_editor_dialog.h"
@@ -58,15 +61,18 @@
 #include "shell/services/aux_devices_dialog.h"
 #include "shell/services/cache_dialog.h"
 #include "shell/services/dither_dialog.h"
+#include "shell/services/document_commands.h"
 #include "shell/services/mixer_setup_dialog.h"
 #include "shell/services/play_options_dialog.h"
 #include "shell/services/record_status_dialogs.h"
 #include "shell/video/video_window.h"
 #include "shell/settings/program_settings.h"
 #include "shell/tests/arrangement_command_fixture.h"
+#include "shell/tests/program_folder_files.h"
 #include "shell/tests/scratch_home.h"
 #include "shell/undo/undo_dialogs.h"
 #include "shell/view/markers.h"
+#include "shell/view/similar_audio_dialog.h"
 
 namespace rx {
 namespace {
@@ -165,6 +171,8 @@ class DialogListings : public ArrangementCommandTest {
   ProjektInfo* stereo_ = nullptr;
 };
 
+constexpr unsigned kCmdAddTracks = 33633, kCmdDeleteProject = 33782, kCmdTipOfTheDay = 33232;
+
 int64_t FixedDiskFree(const std::string&) { return int64_t{20} << 30; }
 int64_t FixedMemoryFree() { return int64_t{2} << 30; }
 // Noon of a fixed day, the same date in every time zone.
@@ -194,11 +202,9 @@ TEST_F(DialogListings, EachDialogOpensWithItsControlsWhereTheyBelong) {
     // The button that ends it unchanged.
     int close = IDCANCEL;
   };
-  auto clicking = [](int id) {
-    return [id](HWND h) {
-      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(h, id)));
-    };
-  };
+  // A mouse click into the button, which ticks a radio button as it tells
+  // the dialog.
+  auto clicking = [](int id) { return [id](HWND h) { ui::testing::Click(::GetDlgItem(h, id), POINT{4, 4}); }; };
   auto command = [](uint32_t id) { return [id](DialogListings& t) { t.Command(id); }; };
   const Case cases[] = {
       {"repeated-copy", command(kCmdCopyRepeatedly)},
@@ -313,6 +319,37 @@ TEST_F(DialogListings, EachDialogOpensWithItsControlsWhereTheyBelong) {
          (void)WriteIniInt("Setup", "OldTOCDisplay", 1);
          ShowTocDialog(t.vip_, nullptr);
          (void)WriteIniString("Setup", "OldTOCDisplay", nullptr);
+       }},
+      // The editor's other pages, each after the click on its button.
+      {"shortcut-editor-toggle-keys", command(kCmdShortcutEditor), clicking(CEditAccelerators::kTogglePage)},
+      {"shortcut-editor-mouse", command(kCmdShortcutEditor), clicking(CEditAccelerators::kMousePage)},
+      {"shortcut-editor-options", command(kCmdShortcutEditor), clicking(CEditAccelerators::kOptionsPage)},
+      {"add-tracks", command(kCmdAddTracks)},
+      // No recent arrangements: both lists empty.
+      {"delete-project", command(kCmdDeleteProject)},
+      // The pattern a range of the wave, at the sensitivity of a first start.
+      {"similar-audio",
+       [](DialogListings& t) {
+         SetSimilarityThreshold(kSimilarityDefault);
+         t.wave_->pi_RangeInfo.ri_Left = 0;
+         t.wave_->pi_RangeInfo.ri_Right = 4410;
+         (void)RunDocumentCommand(t.wave_, kCmdSimilarAudioSearch);
+         t.wave_->pi_RangeInfo.ri_Left = t.wave_->pi_RangeInfo.ri_Right = 0;
+       }},
+      // A tips file of one tip beside the program.
+      {"tip-of-the-day",
+       [](DialogListings& t) {
+         ProgramFolderFiles install;
+         install.Write("tips.txt", "First tip of the listing\n");
+         t.Command(kCmdTipOfTheDay);
+       }},
+      // A first start with a tutorial video installed.
+      {"start",
+       [](DialogListings&) {
+         ProgramFolderFiles install;
+         std::filesystem::create_directories(install.folder() + "bitmaps");
+         install.Write("bitmaps/restorix_Tutorial2.avi", "video");
+         (void)ShowStartDialog(nullptr);
        }},
   };
   for (const Case& c : cases) {
