@@ -18,7 +18,9 @@
 #include "engine/edit/wave_undo.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/periphery/folders.h"
+#include "engine/playback/transport.h"
 #include "engine/recording/record_state.h"
+#include "engine/services/cd_markers.h"
 #include "engine/tests/edit_object_util.h"
 #include "guikit/tests/recorded_controls.h"
 #include "platform/audio/wave_device.h"
@@ -35,6 +37,7 @@
 #include "shell/editdialogs/remove_silence_dialog.h"
 #include "shell/editdialogs/strip_silence_dialog.h"
 #include "shell/editdialogs/toc_dialog.h"
+#include "shell/editdialogs/track_list_window.h"
 #include "shell/objecteditor/crossfade_editor.h"
 #include "shell/objecteditor/draw_mode_dialog.h"
 #include "shell/objecteditor/lock_options.h"
@@ -149,6 +152,16 @@ class DialogListings : public ArrangementCommandTest {
     (void)SetMarker(wave_, n, 0);
     GetMarkerDialogState() = kept;
   }
+  // A wave of its own with CD tracks at 0 and 10 seconds.
+  ProjektInfo* CdTracks() {
+    if (cdTracks_ == nullptr) {
+      cdTracks_ = Ramp("listingcd", 20 * 44100);
+      (void)AddCdMarker(cdTracks_, 0, 0, "");
+      (void)AddCdMarker(cdTracks_, 10 * 44100, 0, "");
+      SortMarkersAndNumberCdTracks(cdTracks_);
+    }
+    return cdTracks_;
+  }
   ProjektInfo* Stereo() {
     if (stereo_ == nullptr) stereo_ = Ramp("listingstereo", 44100, false, true);
     return stereo_;
@@ -169,7 +182,12 @@ class DialogListings : public ArrangementCommandTest {
   ProjektInfo* vip_ = nullptr;
   PlayListEntry* object_ = nullptr;
   ProjektInfo* stereo_ = nullptr;
+  ProjektInfo* cdTracks_ = nullptr;
 };
+
+// The track list's "Wide window" box and the settings bit it keeps.
+constexpr int kTrackListWide = 3993;
+constexpr uint32_t kFlagsWideTrackList = 0x20000000;
 
 constexpr unsigned kCmdAddTracks = 33633, kCmdDeleteProject = 33782, kCmdTipOfTheDay = 33232;
 
@@ -369,6 +387,56 @@ TEST_F(DialogListings, EachDialogOpensWithItsControlsWhereTheyBelong) {
     ui::win::SetModalLoopHook({});
     EXPECT_GT(opened, c.pass) << "the dialog did not open";
   }
+}
+
+// The windows that stay open beside the project: each recorded as it opens
+// from the program's call, and after the click that gives it another layout.
+TEST_F(DialogListings, EachWindowOpensWithItsControlsWhereTheyBelong) {
+  struct Case {
+    const char* name;
+    std::function<HWND(DialogListings&)> open;
+    std::function<void(HWND)> then;  // none: as it opens
+    std::function<void()> close;
+  };
+  auto play = [](DialogListings&) {
+    TogglePlayDialog();
+    return GetPlayDialog() != nullptr ? GetPlayDialog()->GetSafeHwnd() : nullptr;
+  };
+  auto playClose = [] {
+    if (IsPlayDialogOpen()) TogglePlayDialog();
+  };
+  // Two CD tracks of a wave, in a narrow window.
+  auto trackList = [](DialogListings& t) -> HWND {
+    SetSettingsFlags(1, GetSettingsFlags(1) & ~kFlagsWideTrackList);
+    ProjektInfo* p = t.CdTracks();
+    CCursorMan* w = ToggleMarkerManager(p, nullptr, nullptr, 0, nullptr);
+    return w != nullptr ? w->GetSafeHwnd() : nullptr;
+  };
+  auto trackListClose = [] {
+    if (CCursorMan* w = MarkerManagerWindow()) w->DestroyWindow();
+  };
+  const Case cases[] = {
+      {"play-parameters", play, {}, playClose},
+      {"track-list", trackList, {}, trackListClose},
+      {"track-list-wide", trackList, [](HWND h) { ui::testing::Click(::GetDlgItem(h, kTrackListWide), POINT{4, 4}); },
+       trackListClose},
+  };
+  const TransportSettings transport = GetTransportSettings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Activate(vip_);
+    GetTransportSettings() = TransportSettings{};
+    WithDevices([&] {
+      const HWND h = c.open(*this);
+      ASSERT_TRUE(::IsWindow(h)) << "the window did not open";
+      ui::testing::Pump();
+      if (c.then) c.then(h);
+      rx::recordedcontrols::ExpectRecordedControls(h, "shell/tests", std::string(c.name) + "-opened");
+      c.close();
+      ui::testing::Pump();
+    });
+  }
+  GetTransportSettings() = transport;
 }
 
 }  // namespace
