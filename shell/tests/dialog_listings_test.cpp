@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -87,6 +90,9 @@ class PlainView : public CView {
 };
 IMPLEMENT_DYNCREATE(PlainView, CView)
 
+// Noon of a fixed day, the same date in every time zone.
+std::time_t ListingDay() { return 1767268800; }
+
 // An arrangement of two tracks with one selected object of a second on the
 // first, as the object dialogs want it.
 class DialogListings : public ArrangementCommandTest {
@@ -152,6 +158,28 @@ class DialogListings : public ArrangementCommandTest {
     (void)SetMarker(wave_, n, 0);
     GetMarkerDialogState() = kept;
   }
+  // Runs `open` while the arrangement lies in a folder of a fixed name,
+  // made and last edited at fixed times, which read the same in any time
+  // zone (its own folder and times are the test's temporary folder and
+  // the moment it runs).
+  void WithFixedStatus(const std::function<void()>& open) {
+    const std::string folder = vip_->pi_Folder;
+    const int64_t created = vip_->pi_Created, modified = vip_->pi_Modified;
+    std::snprintf(vip_->pi_Folder, sizeof vip_->pi_Folder, "%s", "/home/listener/Projects/");
+    vip_->pi_Created = ListingDay();
+    vip_->pi_Modified = ListingDay() + 3600;
+    const char* zone = std::getenv("TZ");
+    const std::optional<std::string> keptZone = zone != nullptr ? std::optional<std::string>(zone) : std::nullopt;
+    setenv("TZ", "UTC", 1);
+    tzset();
+    open();
+    if (keptZone) setenv("TZ", keptZone->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+    std::snprintf(vip_->pi_Folder, sizeof vip_->pi_Folder, "%s", folder.c_str());
+    vip_->pi_Created = created;
+    vip_->pi_Modified = modified;
+  }
   // A wave of its own with CD tracks at 0 and 10 seconds.
   ProjektInfo* CdTracks() {
     if (cdTracks_ == nullptr) {
@@ -193,8 +221,7 @@ constexpr unsigned kCmdAddTracks = 33633, kCmdDeleteProject = 33782, kCmdTipOfTh
 
 int64_t FixedDiskFree(const std::string&) { return int64_t{20} << 30; }
 int64_t FixedMemoryFree() { return int64_t{2} << 30; }
-// Noon of a fixed day, the same date in every time zone.
-std::time_t ListingDay() { return 1767268800; }
+
 
 // Timer steps while the worker measures, until the offsets replace the
 // progress bar.
@@ -257,6 +284,8 @@ TEST_F(DialogListings, EachDialogOpensWithItsControlsWhereTheyBelong) {
       {"markers-at-silence", [](DialogListings& t) { (void)MarkersAtSilenceDialog(t.wave_, false); }},
       {"shortcut-editor", command(kCmdShortcutEditor)},
       {"project-info", command(kCmdProjectInfo)},
+      {"project-status", [](DialogListings& t) { t.WithFixedStatus([&] { t.Command(kCmdProjectStatus); }); }},
+      {"project-options", command(kCmdProjectOptions)},
       {"mixer-setup", command(kCmdMixerSetupPage)},
       {"media-link", command(kCmdMediaLink)},
       {"dither", [](DialogListings&) { (void)OpenDitherDialog(); }},
