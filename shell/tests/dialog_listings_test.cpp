@@ -69,7 +69,9 @@
 #include "shell/services/dither_dialog.h"
 #include "shell/services/document_commands.h"
 #include "shell/services/mixer_setup_dialog.h"
+#include "shell/services/import_dialogs.h"
 #include "shell/services/play_options_dialog.h"
+#include "shell/services/record_options.h"
 #include "shell/services/record_status_dialogs.h"
 #include "shell/video/video_window.h"
 #include "shell/settings/program_settings.h"
@@ -390,6 +392,30 @@ TEST_F(DialogListings, EachDialogOpensWithItsControlsWhereTheyBelong) {
          install.Write("tips.txt", "First tip of the listing\n");
          t.Command(kCmdTipOfTheDay);
        }},
+      // The format dialogs of import, export and conversion.
+      {"import-format",
+       [](DialogListings&) {
+         RawImportState state;
+         (void)RunImportFormatDialog(state);
+       }},
+      {"export-format-8-bit", [](DialogListings&) { (void)RunExportFormatDialog(8); }},
+      {"export-format-16-bit", [](DialogListings&) { (void)RunExportFormatDialog(16); }},
+      {"convert-bits", [](DialogListings&) { (void)RunConvertBitsDialog(16); }},
+      {"repair-wave-format",
+       [](DialogListings&) {
+         WaveFormatChoice choice;
+         (void)RunWaveFormatDialog("take.wav", choice);
+       }},
+      // The open mono waves offered: the arrangement's source and the CD
+      // wave of the track list's case.
+      {"link-projects",
+       [](DialogListings& t) {
+         (void)t.CdTracks();
+         ProjektInfo* left = nullptr;
+         ProjektInfo* right = nullptr;
+         (void)RunLinkProjectsDialog(left, right, {});
+       }},
+      {"extended-record-options", [](DialogListings&) { (void)OpenExtendedRecordOptions(); }},
       // A first start with a tutorial video installed.
       {"start",
        [](DialogListings&) {
