@@ -416,6 +416,9 @@ TEST_F(DialogListings, EachDialogOpensWithItsControlsWhereTheyBelong) {
          (void)RunLinkProjectsDialog(left, right, {});
        }},
       {"extended-record-options", [](DialogListings&) { (void)OpenExtendedRecordOptions(); }},
+      // After a recording into a new take of the arrangement; "Keep" ends
+      // it, Cancel would go on to ask about deleting the take.
+      {"keep-recording", [](DialogListings& t) { (void)AskKeepRecording(t.vip_, true); }, {}, 0, IDOK},
       // A first start with a tutorial video installed.
       {"start",
        [](DialogListings&) {
