@@ -23,6 +23,9 @@
 #include "engine/periphery/folders.h"
 #include "engine/playback/transport.h"
 #include "engine/recording/record_state.h"
+#include "engine/recording/record_input.h"
+#include "engine/recording/record_transport.h"
+#include "engine/recording/record_units.h"
 #include "engine/services/cd_markers.h"
 #include "engine/tests/edit_object_util.h"
 #include "guikit/tests/recorded_controls.h"
@@ -73,6 +76,7 @@
 #include "shell/services/play_options_dialog.h"
 #include "shell/services/record_options.h"
 #include "shell/services/record_status_dialogs.h"
+#include "shell/services/recorder_window.h"
 #include "shell/video/video_window.h"
 #include "shell/settings/program_settings.h"
 #include "shell/tests/arrangement_command_fixture.h"
@@ -91,6 +95,10 @@ class PlainView : public CView {
   void OnDraw(CDC*) override {}
 };
 IMPLEMENT_DYNCREATE(PlainView, CView)
+
+// The room a recording finds on its disk and in memory.
+int64_t FixedDiskFree(const std::string&) { return int64_t{20} << 30; }
+int64_t FixedMemoryFree() { return int64_t{2} << 30; }
 
 // Noon of a fixed day, the same date in every time zone.
 std::time_t ListingDay() { return 1767268800; }
@@ -182,6 +190,26 @@ class DialogListings : public ArrangementCommandTest {
     vip_->pi_Created = created;
     vip_->pi_Modified = modified;
   }
+  // The record window over the silent devices, into a record folder of a
+  // fixed name with a fixed room on its disk; the record units it opened
+  // are closed and forget the arrangement.
+  void RecordWindow() {
+    const RecordTransportSettings kept = GetRecordTransportSettings();
+    GetRecordTransportSettings().recordFolder = "/home/listener/Takes/";
+    GetRecordSpaceProbe() = {&FixedDiskFree, &FixedMemoryFree};
+    WithDevices([&] {
+      (void)OpenRecordWindow(vip_);
+      CloseAllRecordUnits();
+      StopRecordWorkerThread();
+    });
+    for (RecordUnit* u = RecordUnits(); u != RecordUnits() + kRecordUnitCount; ++u) {
+      u->arrangement = nullptr;
+      u->targets[0] = u->targets[1] = RecordTarget{};
+    }
+    GetRecordWindowGlobals() = RecordWindowGlobals{};
+    GetRecordSpaceProbe() = RecordSpaceProbe{};
+    GetRecordTransportSettings() = kept;
+  }
   // A wave of its own with CD tracks at 0 and 10 seconds.
   ProjektInfo* CdTracks() {
     if (cdTracks_ == nullptr) {
@@ -221,8 +249,6 @@ constexpr uint32_t kFlagsWideTrackList = 0x20000000;
 
 constexpr unsigned kCmdAddTracks = 33633, kCmdDeleteProject = 33782, kCmdTipOfTheDay = 33232;
 
-int64_t FixedDiskFree(const std::string&) { return int64_t{20} << 30; }
-int64_t FixedMemoryFree() { return int64_t{2} << 30; }
 
 
 // Timer steps while the worker measures, until the offsets replace the
@@ -416,6 +442,9 @@ TEST_F(DialogListings, EachDialogOpensWithItsControlsWhereTheyBelong) {
          (void)RunLinkProjectsDialog(left, right, {});
        }},
       {"extended-record-options", [](DialogListings&) { (void)OpenExtendedRecordOptions(); }},
+      // The record window over the silent devices, into a record folder of
+      // a fixed name with a fixed room on its disk.
+      {"record", [](DialogListings& t) { t.RecordWindow(); }},
       // After a recording into a new take of the arrangement; "Keep" ends
       // it, Cancel would go on to ask about deleting the take.
       {"keep-recording", [](DialogListings& t) { (void)AskKeepRecording(t.vip_, true); }, {}, 0, IDOK},
