@@ -22,8 +22,8 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/periphery/folders.h"
 #include "engine/playback/transport.h"
-#include "engine/recording/record_state.h"
 #include "engine/recording/record_input.h"
+#include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
 #include "engine/recording/record_units.h"
 #include "engine/services/cd_markers.h"
@@ -33,6 +33,7 @@
 #include "platform/base/profile_ini.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/environment.h"
+#include "shell/app/crash_dialog.h"
 #include "shell/app/sign_in_step.h"
 #include "shell/editdialogs/cd_text_dialog.h"
 #include "shell/editdialogs/fade_window.h"
@@ -57,10 +58,9 @@
 #include "shell/objecteditor/repeated_copy.h"
 #include "shell/objecteditor/take_manager.h"
 #include "shell/objecteditor/track_properties.h"
-#include "shell/app/crash_dialog.h"
-#include "shell/dialogs/start_dialog.h"
 #include "shell/dialogs/destruct_effect_options.h"
 #include "shell/dialogs/project_info_pages.h"
+#include "shell/dialogs/start_dialog.h"
 #include "shell/editdialogs/range_editor_dialog.h"
 #include "shell/editdialogs/range_manager_dialog.h"
 #include "shell/editdialogs/silence_markers_dialog.h"
@@ -71,8 +71,8 @@
 #include "shell/services/cache_dialog.h"
 #include "shell/services/dither_dialog.h"
 #include "shell/services/document_commands.h"
-#include "shell/services/mixer_setup_dialog.h"
 #include "shell/services/import_dialogs.h"
+#include "shell/services/mixer_setup_dialog.h"
 #include "shell/services/play_options_dialog.h"
 #include "shell/services/record_options.h"
 #include "shell/services/record_status_dialogs.h"
@@ -160,6 +160,13 @@ class DialogListings : public ArrangementCommandTest {
     open();
     audio::SetWaveDevices({});
   }
+  // The track dialog over those devices, its record folder one of a fixed
+  // name (the arrangement's own lies in the test's temporary folder).
+  void TrackInfo() {
+    periphery::SetDefaultFolder(periphery::kFolderKindRecord, vip_, "/home/listener/Takes");
+    WithDevices([&] { Command(kCmdTrackInfo); });
+    periphery::ForgetProjektFolders(vip_);
+  }
   // A marker set by the named (-2) or the numbered and named (-3) marker
   // command of a fresh start.
   void Marker(int n) {
@@ -224,13 +231,6 @@ class DialogListings : public ArrangementCommandTest {
     if (stereo_ == nullptr) stereo_ = Ramp("listingstereo", 44100, false, true);
     return stereo_;
   }
-  // The track dialog over those devices, its record folder one of a fixed
-  // name (the arrangement's own lies in the test's temporary folder).
-  void TrackInfo() {
-    periphery::SetDefaultFolder(periphery::kFolderKindRecord, vip_, "/home/listener/Takes");
-    WithDevices([&] { Command(kCmdTrackInfo); });
-    periphery::ForgetProjektFolders(vip_);
-  }
   ProgramSettings settings_;
   WaveUndoSettings undo_;
   FadeLevels levels_;
@@ -248,8 +248,6 @@ constexpr int kTrackListWide = 3993;
 constexpr uint32_t kFlagsWideTrackList = 0x20000000;
 
 constexpr unsigned kCmdAddTracks = 33633, kCmdDeleteProject = 33782, kCmdTipOfTheDay = 33232;
-
-
 
 // Timer steps while the worker measures, until the offsets replace the
 // progress bar.
