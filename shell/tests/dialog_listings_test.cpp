@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -59,6 +60,7 @@
 #include "shell/objecteditor/take_manager.h"
 #include "shell/objecteditor/track_properties.h"
 #include "shell/dialogs/destruct_effect_options.h"
+#include "shell/dialogs/message_bar.h"
 #include "shell/dialogs/project_info_pages.h"
 #include "shell/dialogs/start_dialog.h"
 #include "shell/editdialogs/range_editor_dialog.h"
@@ -67,6 +69,7 @@
 #include "shell/menus/accel_list_dialog.h"
 #include "shell/menus/command_keys_window.h"
 #include "shell/objecteditor/colour_slots.h"
+#include "shell/services/abort_window.h"
 #include "shell/services/aux_devices_dialog.h"
 #include "shell/services/cache_dialog.h"
 #include "shell/services/dither_dialog.h"
@@ -74,6 +77,7 @@
 #include "shell/services/import_dialogs.h"
 #include "shell/services/mixer_setup_dialog.h"
 #include "shell/services/play_options_dialog.h"
+#include "shell/services/please_wait.h"
 #include "shell/services/record_options.h"
 #include "shell/services/record_status_dialogs.h"
 #include "shell/services/recorder_window.h"
@@ -146,6 +150,7 @@ class DialogListings : public ArrangementCommandTest {
 
  public:  // for the table's openers
   void Command(uint32_t id) { Send(id); }
+  using ArrangementCommandTest::frame_;
   void Activate(ProjektInfo* p) { frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window)); }
   // An arrangement of its own with a window, for a dialog that wants
   // objects the shared one does not have; made the active one.
@@ -500,11 +505,49 @@ TEST_F(DialogListings, EachWindowOpensWithItsControlsWhereTheyBelong) {
   auto trackListClose = [] {
     if (CCursorMan* w = MarkerManagerWindow()) w->DestroyWindow();
   };
+  // The windows a long operation shows while it runs.
+  std::unique_ptr<CPleaseWait> wait;
+  std::unique_ptr<CAbortWindow> abort;
+  MessageBar* bar = nullptr;
+  auto messageBar = [&](BOOL withProgress) {
+    return [&, withProgress](DialogListings& t) {
+      bar = MsgBarCreate(t.frame_->GetSafeHwnd(), withProgress);
+      MsgBarSetText(bar, "Reading the wave");
+      if (withProgress) MsgBarSetInfo(bar, "1 of 2 files");
+      return MsgBarGetWindow(bar);
+    };
+  };
+  auto barClose = [&] {
+    MsgBarDestroy(bar);
+    bar = nullptr;
+  };
   const Case cases[] = {
       {"play-parameters", play, {}, playClose},
       {"track-list", trackList, {}, trackListClose},
       {"track-list-wide", trackList, [](HWND h) { ui::testing::Click(::GetDlgItem(h, kTrackListWide), POINT{4, 4}); },
        trackListClose},
+      {"please-wait",
+       [&](DialogListings&) {
+         wait = std::make_unique<CPleaseWait>("Please wait while the project is read");
+         return wait->GetSafeHwnd();
+       },
+       {}, [&] { wait.reset(); }},
+      {"abort",
+       [&](DialogListings& t) {
+         abort = std::make_unique<CAbortWindow>("Normalising the objects", true, t.frame_);
+         abort->SetProgress(0.25);
+         return abort->GetSafeHwnd();
+       },
+       {}, [&] { abort.reset(); }},
+      {"message-bar-progress", messageBar(TRUE), {}, barClose},
+      // A text bar blinks its line: recorded in the blink that shows it.
+      {"message-bar-text", messageBar(FALSE),
+       [](HWND h) {
+         ui::win::AdvanceManualClock(701);
+         ::InvalidateRect(h, nullptr, TRUE);
+         ::UpdateWindow(h);
+       },
+       barClose},
   };
   const TransportSettings transport = GetTransportSettings();
   for (const Case& c : cases) {
