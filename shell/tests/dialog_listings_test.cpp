@@ -448,6 +448,8 @@ TEST_F(DialogListings, EachDialogOpensWithItsControlsWhereTheyBelong) {
       // The record window over the silent devices, into a record folder of
       // a fixed name with a fixed room on its disk.
       {"record", [](DialogListings& t) { t.RecordWindow(); }},
+      // "Automatic..." of the record window: the input and level automation.
+      {"record-automation", [](DialogListings& t) { t.RecordWindow(); }, clicking(1094), 1},
       // After a recording into a new take of the arrangement; "Keep" ends
       // it, Cancel would go on to ask about deleting the take.
       {"keep-recording", [](DialogListings& t) { (void)AskKeepRecording(t.vip_, true); }, {}, 0, IDOK},
