@@ -16,6 +16,7 @@
 #include "engine/output/play_range.h"
 #include "engine/project/objects.h"
 #include "engine/services/mix_state.h"
+#include "guikit/tests/recorded_controls.h"
 #include "section_page_fixture.h"
 #include "engine/services/settings_flags.h"
 
@@ -628,7 +629,29 @@ TEST_F(TransportArea, LooksLikeATransport) {
   Look("section_transport");
 }
 
-// Dragging the position fader moves the cursor through the project; a
+// Where each control of the area stands on the page the skin places it on,
+// with its size, style and text: the effect section's whole transport and
+// the object section's volume part.
+TEST_F(TransportArea, EachControlStandsWhereTheSkinPlacesIt) {
+  const struct {
+    const char* listing;
+    int kind;
+  } kinds[] = {{"transport-effect-section", Area::kEffectSection},
+               {"transport-object-section", Area::kObjectSection}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.listing);
+    Area area;
+    area.SetScope(Area::Scope{vip_, k.kind == Area::kObjectSection ? Object() : nullptr});
+    Page()->transport = &area;
+    area.Create(Page(), k.kind, k.kind == Area::kObjectSection ? "objectfxsection" : "fxsection", &off_, &on_, &hi_,
+                nullptr);
+    ui::testing::Pump();
+    rx::recordedcontrols::ExpectRecordedControls(Page()->GetSafeHwnd(), "effectui/tests", k.listing);
+    page_.reset();  // the next area on a page of its own
+  }
+}
+
+
 // running playback stops for the drag and restarts at the release.
 TEST_F(TransportArea, ThePositionFaderMovesTheCursorAndRestartsPlayback) {
   vip_->pi_Length = 480000;

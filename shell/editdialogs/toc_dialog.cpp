@@ -48,8 +48,10 @@ void RegisterTemplates() {
   }
 }
 
+std::time_t (*g_clock)() = nullptr;
+
 std::string Today() {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = g_clock != nullptr ? g_clock() : std::time(nullptr);
   std::tm tmv{};
   localtime_r(&now, &tmv);
   char text[32];
@@ -174,6 +176,8 @@ BOOL CToc::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
   return CBeautyDialog::OnCommand(wParam, lParam);
 }
+
+void SetTocClock(std::time_t (*clock)()) { g_clock = clock; }
 
 void ShowTocDialog(ProjektInfo* project, const char* layoutPath) {
   if (project == nullptr) return;

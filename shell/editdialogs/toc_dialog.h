@@ -5,6 +5,7 @@
 // older display, which shows the project's layout file as it is.
 //
 // User-interface thread only.
+#include <ctime>
 #include <string>
 
 #include "engine/core/records.h"
@@ -48,5 +49,8 @@ class CToc : public CBeautyDialog {
 // The command: the report of the project (the older display when the
 // setting "OldTOCDisplay" of section "Setup" is on).
 void ShowTocDialog(ProjektInfo* project, const char* layoutPath);
+// The clock the report's date is read from (null: the system's), so that
+// a test sees the same report on any day.
+void SetTocClock(std::time_t (*clock)());
 
 }  // namespace rx
