@@ -305,6 +305,30 @@ TEST_F(OfflineDenoise_, ChannelLayoutsOfNoiseAndTarget) {
   EXPECT_NEAR(p.spectrumRight[200], splitRight[200], splitRight[200] * 1e-3f);
 }
 
+// A stereo target split over two tracks is denoised channel by channel
+// with the print's own spectrum of each: the loud right channel loses its
+// loud noise as the quiet left loses its quiet one (the mean of both would
+// leave much of the right's standing).
+TEST_F(OfflineDenoise_, ASplitStereoTargetTakesEachChannelsOwnSpectrum) {
+  constexpr int64_t kFrames = 12000;
+  ProjektInfo* stereo = Wave("stereo print", kFrames, 44100, 16, kSiRam, 2);
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(stereo, 0), 0, Noise(kFrames, 300, 21).data(), kFrames * 2));
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(stereo, 1), 0, Noise(kFrames, 3000, 22).data(), kFrames * 2));
+  ProjektInfo* target = Wave("split stereo target", kFrames, 44100, 16, kSiRam, 2);
+  ASSERT_EQ(target->pi_Mode, 2);
+  ASSERT_EQ(GetProjektSample(target, 0)->si_Channels, 1);
+  const std::vector<int16_t> left = Noise(kFrames, 300, 23), right = Noise(kFrames, 3000, 24);
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(target, 0), 0, left.data(), kFrames * 2));
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(target, 1), 0, right.data(), kFrames * 2));
+  ASSERT_EQ(RunOfflineDenoise(target, stereo, 0, kFrames), 1);
+  const size_t from = 4096, to = static_cast<size_t>(kFrames) - 4096;
+  const double leftShare = Rms(Values(target, 0), from, to) / Rms(left, from, to);
+  const double rightShare = Rms(Values(target, 1), from, to) / Rms(right, from, to);
+  std::printf("noise left after the run: %.3f of the left, %.3f of the right\n", leftShare, rightShare);
+  EXPECT_LT(rightShare, 0.25);
+  EXPECT_LT(rightShare, leftShare * 2.0 + 0.05);
+}
+
 TEST_F(OfflineDenoise_, RunsThatCannotDenoiseChangeNothingAndSaySo) {
   constexpr int64_t kFrames = 8000;
   const std::vector<int16_t> material = Noise(kFrames, 4000, 16);
