@@ -347,6 +347,31 @@ TEST_F(RackModulesTest, AdvancedLevelMetersStretchTheMiddleTwentyDecibels) {
   EXPECT_EQ(c->Meter(2).Bar(), c->Meter(2).PixelsOf(120));
 }
 
+// The compressor's reset button brings back its kind's first preset
+// (the simple one's first, the advanced one's second) and shows its name in
+// place of the "User" a turned knob left.
+class CompressorReset : public RackModulesTest {
+ protected:
+  void ResetShowsPreset(int effectId, TModuleID module, int preset) {
+    MakeChain({effectId});
+    auto* c = Open<CCompressorModule>(module);
+    ASSERT_NE(c, nullptr);
+    CAudioEffect* effect = Effect(effectId);
+    ASSERT_GT(effect->GetPresetCount(), preset);
+    TurnKnob(c->KnobAt(CCompressorModule::kThreshold), 40);
+    ASSERT_EQ(c->PresetName().Text(), "User");
+    ClickControl(&c->ResetButton());
+    const char* name = effect->GetPresetDisplayNameAt(preset);
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(*name, '\0') << "the preset has a name to show";
+    EXPECT_EQ(c->PresetName().Text(), std::string(name));
+  }
+};
+TEST_F(CompressorReset, TheSimpleCompressorsResetShowsItsFirstPreset) { ResetShowsPreset(81, kCompressorModule, 0); }
+TEST_F(CompressorReset, TheAdvancedCompressorsResetShowsItsSecondPreset) {
+  ResetShowsPreset(237, kCompressorAdvancedModule, 1);
+}
+
 // The simple compressor's four meters run linearly over their parameters'
 // ranges (the effect's own meters, fed by its processing): the minimum at
 // 0, the middle at 120, the maximum at 240; power off puts all four at 0.
