@@ -310,8 +310,16 @@ TEST_F(ProjectWindows, TheEffectSectionWindowSitsUnderTheProjectWindows) {
     EXPECT_EQ(GetAudioFXRackState().project, p);
   }
   EXPECT_EQ(GetAudioFXPage(0)->Chain(), *effects::GetMasterFxChain(p, false)) << "the strips show the master chain";
+  RECT withPage{};
+  ::GetWindowRect(frame_->m_hWndMDIClient, &withPage);
+  const int pageHeight = GetAudioFXPage(0)->PictureHeight();
+  // Closed, the page gives its room back to the project windows at once.
   CloseAudioFXPage(0);
   ui::testing::Pump();
+  RECT without{};
+  ::GetWindowRect(frame_->m_hWndMDIClient, &without);
+  EXPECT_EQ(without.top, withPage.top);
+  EXPECT_EQ(without.bottom, withPage.bottom + pageHeight) << "the project windows did not take the page's room";
 }
 
 }  // namespace
