@@ -376,12 +376,16 @@ TEST_F(RecordWindowTest, TheRecordButtonWhileRecordingStopsOnlyWhenAsked) {
     SCOPED_TRACE(stops);
     Ini(stops ? "[Factors]\nFlags5=-2147483648\n" : "[Factors]\nFlags5=0\n");
     Run(p, [&](Rec&, HWND h) {
+      // The record button shows down exactly while the window records.
       Click(h, 3);
       ASSERT_EQ(RecordState().Recording.load(), 1);
+      EXPECT_TRUE(Checked(h, 3));
       Click(h, 3);
       EXPECT_EQ(RecordState().Recording.load(), stops ? 0 : 1);
+      EXPECT_EQ(Checked(h, 3), !stops);
       Click(h, 4);
       EXPECT_EQ(RecordState().Recording.load(), 0);
+      EXPECT_FALSE(Checked(h, 3));
       EXPECT_FALSE(Checked(h, 5));
     });
   }
