@@ -203,8 +203,11 @@ TEST_F(ProjectExportTest, AFilesViewExportedOntoAFileThatIsThereReplacesItOnlyWh
     const char* what;
     int answer;  // to the overwrite question: 0 Overwrite, 1 Cancel
     bool replaced;
+    bool usersCopy = false;  // the user keeps a file under the export's work name beside
   };
-  const Case cases[] = {{"Cancel", 1, false}, {"Overwrite", 0, true}};
+  const Case cases[] = {{"Cancel", 1, false},
+                        {"Overwrite", 0, true},
+                        {"Overwrite beside the user's own name~.wav", 0, true, true}};
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -215,6 +218,10 @@ TEST_F(ProjectExportTest, AFilesViewExportedOntoAFileThatIsThereReplacesItOnlyWh
     ASSERT_EQ(platform::WriteFileAtomically(stem + ".HDP", "old header"), platform::FileResult::kOk);
     std::string before;
     ASSERT_TRUE(platform::ReadWholeFile(taken, before));
+    const std::string usersCopy = "the user's own copy";
+    if (c.usersCopy) {
+      ASSERT_EQ(platform::WriteFileAtomically(stem + "~.wav", usersCopy), platform::FileResult::kOk);
+    }
     ProjektInfo* wave = OpenAudioFile(nullptr, in, 0, 0, kOpenCheck);
     ASSERT_NE(wave, nullptr);
     ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
@@ -230,8 +237,15 @@ TEST_F(ProjectExportTest, AFilesViewExportedOntoAFileThatIsThereReplacesItOnlyWh
     for (const auto& q : user.Questions()) questions += q.text.find("already exists") != std::string::npos;
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(written, c.replaced ? 1 : 0);
-    for (const char* beside : {"~.wav", "~.HDP", "~.H0"}) {
+    for (const char* beside : {"~.wav", "~.HDP", "~.H0", "~1.wav", "~1.HDP", "~1.H0", "~.wav.rxview"}) {
+      if (c.usersCopy && std::string(beside) == "~.wav") continue;
       EXPECT_FALSE(fs::exists(stem + beside)) << stem + beside << " is left";
+    }
+    EXPECT_FALSE(fs::exists(folder_ + ".taken" + std::to_string(n - 1) + "~1.wav.rxview")) << "the work file's mark";
+    if (c.usersCopy) {
+      std::string kept;
+      EXPECT_TRUE(platform::ReadWholeFile(stem + "~.wav", kept));
+      EXPECT_EQ(kept, usersCopy) << "the export wrote over the user's file";
     }
     if (c.replaced) {
       int outChannels = 0;
