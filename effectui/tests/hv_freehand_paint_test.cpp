@@ -288,10 +288,16 @@ TEST_F(FreehandPaint, TheZoomBandIsFramedFromAnyCornerOfThePlot) {
     const QImage held = Snapshot(graph_.GetSafeHwnd());
     // The frame's far column: some of its pixels change, none outside the band.
     const int farX = std::max(c.from.x, c.to.x), lo = std::min(c.from.y, c.to.y), hi = std::max(c.from.y, c.to.y);
-    int changed = 0, outside = 0;
-    for (int y = lo; y <= hi; ++y) changed += held.pixel(farX, y) != before.pixel(farX, y);
+    // Every pixel the frame changes takes the white of its cross hatch.
+    int changed = 0, white = 0, outside = 0;
+    for (int y = lo; y <= hi; ++y) {
+      if (held.pixel(farX, y) == before.pixel(farX, y)) continue;
+      ++changed;
+      white += PixelAt(held, farX, y) == RGB(255, 255, 255);
+    }
     for (int y = 0; y < 200; ++y) outside += held.pixel(farX + 5, y) != before.pixel(farX + 5, y);
     EXPECT_GT(changed, (hi - lo) / 8);
+    EXPECT_EQ(white, changed) << "the frame is not the hatch's white";
     EXPECT_EQ(outside, 0);
     MouseUp(graph_.GetSafeHwnd(), c.to);
     graph_.SetVisibleRange(0, 0, 300, false, false);
