@@ -719,6 +719,8 @@ TEST_F(ControlTemplatesTest, TheRemainingClassesReadTheirKeys) {
   EXPECT_EQ(date->border.right, 2);
   EXPECT_EQ(date->rect.right, 10);
   EXPECT_EQ(date->id, 101u);
+  EXPECT_EQ(date->style, 0u) << "a template gives the picker no creation style of its own";
+  EXPECT_EQ(date->exStyle, 0u);
   EXPECT_EQ(date->background, a);
   EXPECT_FALSE(e->GetTemplateSlot(e->FindTemplate("date")).resolved) << "its spin template is missing";
 
