@@ -172,6 +172,27 @@ TEST_F(CrossFadeEditorTest, EveryPresetButtonGivesItsSideItsShape) {
   }
 }
 
+// The cosine boxes show each side's cosine switch as the editor opens:
+// the later object's for the fade-in, the earlier one's for the fade-out.
+TEST_F(CrossFadeEditorTest, TheCosineBoxesShowEachObjectsSwitch) {
+  for (const bool in : {false, true}) {
+    for (const bool out : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "in " << in << " out " << out);
+      late_->ple_Flags = (late_->ple_Flags & ~kObjCosineFadeIn) | (in ? kObjCosineFadeIn : 0u);
+      early_->ple_Flags = (early_->ple_Flags & ~kObjCosineFadeOut) | (out ? kObjCosineFadeOut : 0u);
+      bool inShown = !in, outShown = !out;
+      ASSERT_TRUE(Edit([&](HWND h) {
+        inShown = ::IsDlgButtonChecked(h, kInCosineBox) == BST_CHECKED;
+        outShown = ::IsDlgButtonChecked(h, 470) == BST_CHECKED;
+        Click(h, IDCANCEL);
+      }));
+      EXPECT_EQ(inShown, in);
+      EXPECT_EQ(outShown, out);
+      Refind();
+    }
+  }
+}
+
 // Cancel after every kind of change - length, shapes, cosine, asymmetric,
 // offsets, the crossfade switched off - gives both objects back exactly,
 // takes no undo step and leaves the arrangement unchanged.

@@ -31,6 +31,7 @@
 #include "shell/view/object_handles.h"
 #include "shell/view/open_file.h"
 #include "shell/view/project_window.h"
+#include "shell/view/section.h"
 #include "shell/view/vel4_view.h"
 #include "platform/testing/scratch_folder.h"
 
@@ -266,6 +267,47 @@ TEST_F(DisplayOptionsTest, TheProjectsSetIsEditedAndOkGivesItTheSetMadeActive) {
     EXPECT_EQ(p->pi_ViewOptionSet, c.after);
   }
   p->pi_Flags = flags;
+}
+
+// A wave whose set changes between one with the vertical auto zoom and one
+// without shows all its values again; staying in its set, or changing to
+// one that zooms alike, keeps the zoom the user chose.
+TEST_F(DisplayOptionsTest, ChangingToASetThatZoomsOtherwiseShowsAllValues) {
+  ProjektInfo* p = OpenTone("autozoom");
+  ASSERT_NE(p, nullptr);
+  p->pi_Flags &= ~kPiWaveView;
+  const ViewOptionSet first = GetViewOptionSet(0), second = GetViewOptionSet(1);
+  struct Case {
+    uint32_t zoom0, zoom1;  // the auto zoom bit of sets 0 and 1
+    int set;
+    bool untick;  // turns "Active for this project" off: the other set
+    bool shownAll;
+  };
+  const Case cases[] = {
+      {0x8, 0, 0, false, false}, {0x8, 0, 0, true, true}, {0x8, 0, 1, true, true}, {0x8, 0, 1, false, false},
+      {0, 0x8, 0, false, false}, {0, 0x8, 0, true, true}, {0x8, 0x8, 0, true, false}, {0, 0, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "zoom " << c.zoom0 << "/" << c.zoom1 << " from set " << c.set
+                                    << (c.untick ? " to the other" : ""));
+    PutViewOptionSet(0, {first.objectWord, (first.secondWord & ~0x8u) | c.zoom0, first.moveThreshold});
+    PutViewOptionSet(1, {second.objectWord, (second.secondWord & ~0x8u) | c.zoom1, second.moveThreshold});
+    p->pi_ViewOptionSet = c.set;
+    ViewMapping* m = GetActiveMapping(p);
+    ASSERT_NE(m, nullptr);
+    m->vm_ValueBottom = -5;
+    m->vm_ValueTop = 5;
+    ASSERT_EQ(Options([&](HWND h) {
+                if (c.untick) {
+                  CheckDlgButton(h, kDrawModeActiveCheck, BST_UNCHECKED);
+                  SendMessage(h, WM_COMMAND, kDrawModeActiveCheck, 0);
+                }
+              }),
+              1);
+    m = GetActiveMapping(p);
+    EXPECT_EQ(m->vm_ValueBottom != -5 || m->vm_ValueTop != 5, c.shownAll)
+        << m->vm_ValueBottom << ".." << m->vm_ValueTop;
+  }
 }
 
 // The option boxes as the dialog stores them into the edited set: a box

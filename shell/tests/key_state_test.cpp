@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "engine/playback/mouse_scrub.h"
 #include "engine/playback/play_speed.h"
@@ -156,8 +157,16 @@ TEST(KeyTests, IdleMessagesAndKeyClasses) {
   for (int k : {47, 59, 65, 106, 108, 188}) EXPECT_FALSE(IsNumericEditKey(k)) << k;
   EXPECT_TRUE(IsLetterKey('a'));
   EXPECT_FALSE(IsLetterKey('['));
-  for (int id : {32772, 33590, 57604, 57670}) EXPECT_TRUE(IsPassThroughCommand(id)) << id;
-  for (int id : {32773, 57648, 0}) EXPECT_FALSE(IsPassThroughCommand(id)) << id;
+  // The commands whose keys reach the rack while it has the focus: these
+  // forty and no other id between, so each id's neighbours stay out.
+  const std::set<int> passing = {
+      32772, 32774, 32775, 32782, 32783, 32784, 32785, 32796, 32884, 32885, 32947, 32976, 32977, 32978,
+      32979, 33013, 33037, 33067, 33068, 33145, 33146, 33147, 33148, 33150, 33152, 33160, 33181, 33182,
+      33275, 33302, 33562, 33578, 33590, 33655, 33673, 33758, 33948, 57603, 57604, 57670};
+  for (int id = 32700; id <= 57700; ++id) {
+    if (IsPassThroughCommand(id) != (passing.count(id) != 0 ? TRUE : FALSE)) ADD_FAILURE() << id;
+  }
+  EXPECT_FALSE(IsPassThroughCommand(0));
   EXPECT_FALSE(IsEditWindow(nullptr));
 }
 
