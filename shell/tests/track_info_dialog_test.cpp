@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/edit/arr_objects.h"
+#include "engine/edit/edit_notify.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/periphery/folders.h"
 #include "engine/recording/punch_markers.h"
@@ -136,8 +138,17 @@ TEST_F(TrackInfoTest, TheWalkAnswersWhetherItEndedWithOk) {
       {"standard layout, then cancelled", 1, {3959, IDCANCEL}, 0, {"T1", "T1"}},
   };
   for (int i = 0; i < 3; ++i) std::snprintf(Track(i)->si_TrackName, sizeof Track(i)->si_TrackName, "T%d", i);
+  // OK shows the whole time display anew from the start: its fields 17
+  // and 22 at position 0; a cancelled walk leaves the display alone.
+  const EditNotifyHooks savedNotify = GetEditNotifyHooks();
+  std::map<int, int64_t> displays;
+  GetEditNotifyHooks().setTimeDisplayField = [&](int field, int64_t position) {
+    if (field == 17 || field == 22) displays[field] = position;
+  };
+  const std::map<int, int64_t> shownAnew = {{17, 0}, {22, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    displays.clear();
     std::vector<std::string> shown;
     size_t dialog = 0;
     ui::testing::ModalGuard guard(
@@ -154,7 +165,10 @@ TEST_F(TrackInfoTest, TheWalkAnswersWhetherItEndedWithOk) {
         5000);
     EXPECT_EQ(ShowTrackInfoDialog(arr_, c.start), c.done);
     EXPECT_EQ(shown, c.shown);
+    const std::map<int, int64_t> none;
+    EXPECT_EQ(displays, c.done == 1 ? shownAnew : none);
   }
+  GetEditNotifyHooks() = savedNotify;
 }
 
 // OK takes the name, the stereo link (on the partner too) and the record
