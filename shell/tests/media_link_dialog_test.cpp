@@ -674,6 +674,7 @@ TEST_F(MediaLinkSpanTest, TheSoundOfANewlyLinkedAviComesIntoTheArrangementOnRequ
     int64_t offset;
     int64_t wantStart, wantLength;  // -1: no object
     bool occupied;                  // an object over the whole track before
+    bool undo = true;               // the arrangements' undo on while it loads
   } cases[] = {
       {"loaded at the start", 0, 0, 0, 48000, false},
       {"a video starting before the arrangement", 0, -12000, 12000, 48000, false},
@@ -681,6 +682,7 @@ TEST_F(MediaLinkSpanTest, TheSoundOfANewlyLinkedAviComesIntoTheArrangementOnRequ
       {"Continue", 1, 0, -1, -1, false},
       {"what lay under the sound is cut away", 0, -12000, 12000, 48000, true},
       {"Continue leaves the track as it was", 1, 0, -1, -1, true},
+      {"the arrangements' undo off: loaded without a step", 0, 0, 0, 48000, false, false},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -706,9 +708,11 @@ TEST_F(MediaLinkSpanTest, TheSoundOfANewlyLinkedAviComesIntoTheArrangementOnRequ
     }
     // The step of the arrangement as it was, to go back to.
     ASSERT_NE(CreateUndoProjekt(p, 0, 0, 0, 0), nullptr);
+    GetProjectSettings().undoVirtual = c.undo;
     bridge_->bridge.QueueRequesterAnswer(c.answer);
     const size_t asked = Messages().size();
     LinkByOk(p, video);
+    GetProjectSettings().undoVirtual = true;
     ASSERT_EQ(Messages().size(), asked + 1);
     EXPECT_EQ(Messages().back(), "Would you load the audio track from the video \"" + name + ".avi\" into your project ?");
     std::vector<std::string> objects = projecttest::ObjectSpans(p);
@@ -733,8 +737,9 @@ TEST_F(MediaLinkSpanTest, TheSoundOfANewlyLinkedAviComesIntoTheArrangementOnRequ
     const std::string got = Output("ffmpeg -nostdin -loglevel error -i '" + wave + "' -f s16le -");
     EXPECT_TRUE(got == want.substr(want.size() - got.size())) << got.size() << " of " << want.size();
     EXPECT_EQ(got.size(), static_cast<size_t>(c.wantLength) * 2);
-    // One step takes the loading back.
-    EXPECT_EQ(p->pi_UndoCount, 2);
+    // One step takes the loading back; none is taken while undo is off.
+    EXPECT_EQ(p->pi_UndoCount, c.undo ? 2 : 1);
+    if (!c.undo) continue;
     (void)UndoProjektStep(p, 0);
     EXPECT_EQ(projecttest::ObjectSpans(p), before);
   }
