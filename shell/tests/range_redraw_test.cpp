@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/lists.h"
 #include "engine/project/projects.h"
@@ -49,19 +50,21 @@ class RangeRedraw : public ProjectFrameTest {
     view->RunLayout();
     return view;
   }
-  // The lanes of pane 0 as they stand now, nothing repainted (not the
+  // The lanes of a pane as they stand now, nothing repainted (not the
   // range's time fields below them, which tell the range in figures).
-  static QImage Lanes(CVel4View* view) {
+  static QImage Lanes(CVel4View* view, int paneIndex = 0) {
     const ProjektInfo* p = view->Projekt();
     const QImage whole = ut::Snapshot(view->m_hWnd);
     RECT window{};
     ::GetWindowRect(view->m_hWnd, &window);
     POINT origin{0, 0};
     ::ClientToScreen(view->m_hWnd, &origin);
-    const RECT& pane = view->Layout().panes[0];
+    const RECT& pane = view->Layout().panes[paneIndex];
     int bottom = pane.top;
     for (const SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t != nullptr; t = ListNextAs(t)) {
-      if (IsTrackInPane(p, t, 0)) bottom = std::max(bottom, t->si_Views[0].vm_Y0 + t->si_Views[0].vm_Height);
+      if (IsTrackInPane(p, t, paneIndex)) {
+        bottom = std::max(bottom, t->si_Views[paneIndex].vm_Y0 + t->si_Views[paneIndex].vm_Height);
+      }
     }
     bottom = std::min<int>(bottom, pane.bottom);
     return whole.copy(origin.x - window.left + pane.left, origin.y - window.top + pane.top, pane.right - pane.left,
@@ -169,6 +172,34 @@ TEST_F(RangeRedraw, ApplyingARangeShowsItWithoutARepaintOfTheWindowForACursor) {
     EXPECT_EQ(wave->pi_RangeInfo.ri_Left, c.after.ri_Left);
     EXPECT_EQ(wave->pi_RangeInfo.ri_Right, c.after.ri_Right);
   }
+}
+
+// A wave split in three panes: a cursor moved to a cursor leaves nothing
+// to paint, so every pane, the last as well as the first, shows the new
+// cursor at once.
+TEST_F(RangeRedraw, EveryPaneShowsTheMovedCursorAtOnce) {
+  ProjektInfo* wave = Wave("redraw-panes", 40000, 44100);
+  ASSERT_NE(wave, nullptr);
+  CVel4View* view = Show(wave);
+  ASSERT_NE(view, nullptr);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32789, 0);  // three panes
+  ASSERT_EQ(wave->pi_Displays, 3);
+  ut::Pump();
+  view->RunLayout();
+  ASSERT_EQ(view->Layout().count, 3);
+  const RangeInfo before = R(5000, 5000, 0, 0), after = R(30000, 30000, 0, 0);
+  std::vector<QImage> painted;
+  (void)Painted(view, wave, after);
+  for (int pane = 0; pane < 3; ++pane) painted.push_back(Lanes(view, pane));
+  const QImage old = Painted(view, wave, before);
+  ApplyRangeSelection(wave, after, 1);
+  EXPECT_FALSE(Pending(view));
+  for (int pane = 0; pane < 3; ++pane) {
+    SCOPED_TRACE(pane);
+    ASSERT_GT(painted[static_cast<size_t>(pane)].height(), 20);
+    EXPECT_TRUE(Lanes(view, pane) == painted[static_cast<size_t>(pane)]);
+  }
+  EXPECT_FALSE(Lanes(view, 0) == old) << "the cursor moved";
 }
 
 }  // namespace
