@@ -417,6 +417,22 @@ TEST_F(HelpWizardPanelTest, EscapeAndAltHideItAndItsOwnKeysAreSwallowed) {
   }
 }
 
+// The scroll zone the tree list reports under the mouse, as the panel
+// keeps it: 2 over the up arrow, 3 over the down arrow, -1 elsewhere.
+TEST_F(HelpWizardPanelTest, TheHoverZoneIsKeptAsTheTreeListReportsIt) {
+  const struct {
+    LPARAM reported;  // the tree list's zone: 2 up, 4 down, 0 none
+    int kept;
+  } cases[] = {{2, 2}, {0, -1}, {4, 3}, {1, -1}, {3, -1}};
+  const UINT message = panel_->Control()->NotifyMessage();
+  ASSERT_NE(message, 0u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reported);
+    panel_->SendMessage(message, kTlnHoverZone, c.reported);
+    EXPECT_EQ(panel_->HoverZone(), c.kept);
+  }
+}
+
 TEST_F(HelpWizardPanelTest, TheMouseRestingOnAnItemShowsItsTipOnce) {
   Show(350);
   ui::testing::Click(Tree(), On(0));  // Restore open: its topics shown

@@ -233,13 +233,16 @@ TEST_F(RecordWindowTest, OpeningFollowsTheProjectAndClampsTheSettings) {
 TEST_F(RecordWindowTest, TheAnalyserButtonKeepsWhetherTheAnalysersAreHidden) {
   Ini("[Setup]\nHideRecordVisualizer=1\n");
   std::vector<int> kept;
+  std::vector<bool> pressed;
   Run(nullptr, [&](Rec&, HWND h) {
     for (int press = 0; press < 2; ++press) {
       Click(h, 235);
       kept.push_back(ReadProgramIniInt("Setup", "HideRecordVisualizer", -1));
+      pressed.push_back(Checked(h, 235));
     }
   });
   EXPECT_EQ(kept, (std::vector<int>{0, 1}));
+  EXPECT_EQ(pressed, (std::vector<bool>{true, false})) << "the button shows whether they are open";
 }
 
 TEST_F(RecordWindowTest, MemoryRecordingOfWaveTakesSixteenBits) {
@@ -590,6 +593,60 @@ TEST_F(RecordWindowTest, ASecondTimedTakeEndsAndLiesBehindTheFirst) {
 // monitor and its check shows whether monitoring runs (also when the input
 // fails to open); on an arrangement it switches automatic input monitoring
 // and the "Flags3" bit that keeps it for the next start.
+// Opened while a recording waits for its sync, the window shows the record
+// button pressed and keeps the settings of the take out of reach; opened
+// idle the button is up.
+TEST_F(RecordWindowTest, OpenedWhileARecordingWaitsForItsSyncTheRecordButtonIsDown) {
+  Ini("[Record]\nRecordSampleRate=44100\n");
+  for (const bool waiting : {true, false}) {
+    SCOPED_TRACE(waiting ? "waiting for the sync" : "idle");
+    GetRecordQuerySettings().waitingForSync = waiting;
+    bool down = !waiting, formatsOpen = waiting;
+    Run(nullptr, [&](Rec&, HWND h) {
+      down = Checked(h, 3);
+      formatsOpen = Enabled(h, 483);
+      GetRecordQuerySettings().waitingForSync = false;
+    });
+    EXPECT_EQ(down, waiting);
+    EXPECT_EQ(formatsOpen, !waiting);
+  }
+}
+
+// The window opens with the level monitoring its settings ask for: an
+// arrangement's automatic monitoring, else the stored switch; the monitor
+// button shows whether it runs.
+TEST_F(RecordWindowTest, TheLevelMonitoringStartsAsTheSettingsSayAndItsButtonShowsIt) {
+  struct Case {
+    const char* what;
+    bool arrangement;
+    uint32_t runtime;  // RuntimeFlags at the opening
+    const char* flags3;
+    bool on;
+  };
+  const Case cases[] = {
+      {"wave project, the switch on", false, 0, "2", true},
+      {"wave project, the switch off", false, 0, "0", false},
+      {"arrangement, automatic monitoring", true, kRuntimeAutoMonitor, "0", true},
+      {"arrangement, neither", true, 0, "0", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ini(std::string("[Record]\nRecordSampleRate=44100\n[Factors]\nFlags3=") + c.flags3 +
+        "\n[Special]\nRecordDevice=0\n");
+    FileInput();
+    RuntimeFlags = c.runtime;
+    GetRecordWindowGlobals() = RecordWindowGlobals{};
+    ProjektInfo* p = c.arrangement ? Arrangement("Session", 2) : Wave("Take", 0, 44100, 16, kSiRam | kSiStereo, 2);
+    ASSERT_NE(p, nullptr);
+    Run(p, [&](Rec&, HWND h) {
+      EXPECT_EQ(RecordState().LevelMonitorOn.load() != 0, c.on);
+      EXPECT_EQ(Checked(h, 324), c.on);
+    });
+    RecordState().LevelMonitorOn = 0;
+    RuntimeFlags = 0;
+  }
+}
+
 TEST_F(RecordWindowTest, TheMonitorButtonSwitchesLevelMonitoring) {
   struct Step {
     bool on;       // LevelMonitorOn after the click
