@@ -261,11 +261,20 @@ TEST_F(TakeManagerTest, TheBoxesColumnsAndWidthsShowAndKeepTheirState) {
     SCOPED_TRACE(f.flag);
     Settings().ObjectReplaceFlags = static_cast<int32_t>(f.flag);
     std::vector<bool> boxes;
+    std::vector<int> focusAfterClick;
     ASSERT_TRUE(SendAnswered(kCmdTakeManager, [&](HWND h) {
       for (int id : {497, 498, 499}) boxes.push_back(IsDlgButtonChecked(h, id) == BST_CHECKED);
+      // A click on a box hands the focus back to the list, for the keys.
+      for (int id : {497, 498, 499}) {
+        ::SetFocus(GetDlgItem(h, id));
+        Click(h, id);
+        focusAfterClick.push_back(::GetDlgCtrlID(::GetFocus()));
+        Click(h, id);
+      }
       Click(h, IDCANCEL);
     }));
     EXPECT_EQ(boxes, f.boxes);
+    EXPECT_EQ(focusAfterClick, (std::vector<int>{kList, kList, kList}));
   }
   const auto title = [](HWND h, int column) {
     char text[64] = {};
