@@ -8053,6 +8053,39 @@ TEST_F(ProjectPropertiesTest, EachCommandOpensItsPageAndThePageButtonsWalkOn) {
   EXPECT_NE(p->pi_Flags & 0x40u, 0u) << "the Options page's values were kept before the Info page opened";
 }
 
+// Each page button of an arrangement's page ends the page as OK (the
+// change counted once) and posts its page's command to the main window.
+TEST_F(ProjectPropertiesTest, EachPageButtonPostsItsPagesCommand) {
+  ProjektInfo* p = InFolder(Windowed(Arrangement("posting", 1, 44100, 44100)), P("proj"));
+  const struct {
+    uint32_t from;
+    int button;
+    WPARAM posted;
+  } cases[] = {{33019, 3817, 33927}, {33019, 3836, 33928}, {33019, 3819, 33870},
+               {33019, 3820, 32972}, {33927, 3821, 33019}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    ui::testing::MessageSpy spy(frame_->m_hWnd);
+    const int32_t changes = p->pi_ChangeCount;
+    int step = 0;
+    (void)RunPages(c.from, [&](CVirtualProjectInformation&, HWND h) {
+      if (step++ == 0) {
+        Click(h, c.button);
+      } else {
+        ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+      }
+    });
+    // As a menu sends it: no control named.
+    std::vector<std::pair<WPARAM, LPARAM>> commands;
+    for (const MSG& m : spy.messages()) {
+      if (m.message == WM_COMMAND && m.wParam != c.from) commands.emplace_back(m.wParam, m.lParam);
+    }
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front(), (std::pair<WPARAM, LPARAM>{c.posted, 0}));
+    EXPECT_EQ(p->pi_ChangeCount, changes + 1);
+  }
+}
+
 // The button of the page shown is the one pressed, every other is up.
 TEST_F(ProjectPropertiesTest, OnlyTheButtonOfThePageShownIsPressed) {
   (void)InFolder(Windowed(Ramp("pressed", 1000)), P("proj"));

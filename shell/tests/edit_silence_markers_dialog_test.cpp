@@ -88,9 +88,15 @@ TEST_F(SilenceMarkersDialogTest, TheScrollBarsStepTheThresholdAndThePause) {
       {276, SB_BOTTOM, 277, "-60"}, {276, SB_LINEUP, 277, "-59"}, {276, SB_TOP, 277, "0"},
       {276, SB_LINEDOWN, 277, "-1"}, {285, SB_BOTTOM, 286, "1"},  {285, SB_LINEUP, 286, "2"},
       {285, SB_LINEDOWN, 286, "1"},  {285, SB_TOP, 286, "2000"},
+      // A page is ten dB or a hundred milliseconds.
+      {276, SB_TOP, 277, "0"}, {276, SB_PAGEDOWN, 277, "-10"}, {276, SB_PAGEDOWN, 277, "-20"},
+      {276, SB_PAGEUP, 277, "-10"},
+      {285, SB_PAGEDOWN, 286, "1900"}, {285, SB_PAGEUP, 286, "2000"},
   };
   std::vector<std::string> shown;
+  std::string leadTime;
   ASSERT_TRUE(SendAnswered(kCmdMarkersAtSilence, [&](HWND d) {
+    leadTime = GetDlgItemString(d, 289);
     for (const Step& s : steps) {
       SendMessage(d, WM_VSCROLL, MAKEWPARAM(s.code, 0), reinterpret_cast<LPARAM>(GetDlgItem(d, s.bar)));
       shown.push_back(GetDlgItemString(d, s.field));
@@ -100,6 +106,7 @@ TEST_F(SilenceMarkersDialogTest, TheScrollBarsStepTheThresholdAndThePause) {
   std::vector<std::string> want;
   for (const Step& s : steps) want.push_back(s.shown);
   EXPECT_EQ(shown, want);
+  EXPECT_EQ(leadTime, "0") << "the markers come at the pauses' ends unless the user asks for lead time";
 }
 
 TEST_F(SilenceMarkersDialogTest, AWaveIsMarkedWithTheDialogsValuesAndATestIsTakenBack) {

@@ -28,6 +28,7 @@
 #include "engine/services/settings_flags.h"
 #include "shell/tests/menu_dialog_fixture.h"
 #include "shell/view/markers.h"
+#include "platform/base/strings.h"
 #include "platform/testing/test_env.h"
 #include "platform/testing/scratch_folder.h"
 
@@ -68,6 +69,33 @@ class TrackListCommandsTest : public MenuDialogTest {
     return s.str();
   }
 };
+
+// The question before a track goes names its buttons in the program's
+// language. (Before the test that ticks the box: the question stays off
+// for the rest of the run then.)
+TEST_F(TrackListCommandsTest, TheDeleteQuestionsButtonsSpeakTheProgramsLanguage) {
+  ProjektInfo* p = WithTracks("tdelde", {0, 10, 20});
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  const std::string saved = platform::StringTableLanguage();
+  struct Case {
+    const char* language;
+    std::vector<std::string> captions;
+  };
+  for (const Case& c : {Case{"en", {"Delete", "Cancel"}}, Case{"de", {"L\xc3\xb6schen", "Abbrechen"}}}) {
+    SCOPED_TRACE(c.language);
+    ASSERT_TRUE(platform::SetStringTableLanguage(c.language));
+    bridge_->bridge.ClearQuestions();
+    Select(h, 1);
+    bridge_->bridge.QueueRequesterAnswer(1);  // Cancel
+    Click(h, 166);
+    const auto asked = bridge_->bridge.Questions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].captions, c.captions);
+    EXPECT_EQ(p->pi_Length, 60 * 44100);
+  }
+  (void)platform::SetStringTableLanguage(saved);
+}
 
 TEST_F(TrackListCommandsTest, DeleteTrackCutsItsAudioAfterTheQuestionAndUndoBringsItBack) {
   ProjektInfo* p = WithTracks("tdel", {0, 10, 20});

@@ -135,6 +135,12 @@ TEST_F(NudgeCommands, EachStepChangesTheSelectedObjectAndUndoGivesItBack) {
       {33923, {50000, 70000, 5000, 25000, 2000, 2000, 73531}},    // +1 dB
       {33921, {50000, 70000, 5000, 25000, 2000, 2000, 64784}},    // -0.1 dB
       {33922, {50000, 70000, 5000, 25000, 2000, 2000, 58409}},    // -1 dB
+      // Every other step id at the chosen width.
+      {33393, {54410, 70000, 9410, 25000, 2000, 2000, kUnity}},   // start edge right
+      {33389, {50000, 70000, 5000, 25000, 2000, 0, kUnity}},      // fade-out edge right: held at none
+      {33913, {54410, 74410, 5000, 25000, 2000, 2000, kUnity}},   // move right
+      {33415, {45590, 65590, 590, 20590, 2000, 2000, kUnity}},    // crossfade left: both edges
+      {33416, {54410, 74410, 9410, 29410, 2000, 2000, kUnity}},   // crossfade right: both edges
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -280,6 +286,13 @@ TEST_F(NudgeCommands, PairedStepsReachTheirSideOfTheSelection) {
   Send(33412);
   EXPECT_EQ(On(0, 1)->ple_StartZeit, 31000 + 4410);
   EXPECT_EQ(On(0, 0)->ple_StartZeit, 10000 - 4410);
+  // And back, each by one width.
+  Send(33391);
+  EXPECT_EQ(On(0, 0)->ple_StartZeit, 10000);
+  EXPECT_EQ(On(0, 1)->ple_StartZeit, 31000 + 4410);
+  Send(33411);
+  EXPECT_EQ(On(0, 1)->ple_StartZeit, 31000);
+  EXPECT_EQ(On(0, 0)->ple_StartZeit, 10000);
 }
 
 // Every volume command and its second id on two selected objects of a

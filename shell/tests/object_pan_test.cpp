@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,18 @@ PlayListEntry Placed(uint32_t flags, uint32_t flags1, int32_t pan, float width) 
 // and the smallest step beside each threshold: one step off a side's end is
 // a level, not "off", and one step off the centre is that side, with its
 // sign.
+// The chain effect an object's slot opens: 32, 34..37, 77, 78 and 80 have
+// one; the dynamics slot 4 opens the object's own record instead, and no
+// other slot has a chain effect.
+TEST(ObjectFxSlots, OnlyTheChainSlotsOpenAChainEffect) {
+  const std::map<int, int> kinds = {{32, 362}, {34, 350}, {35, 201}, {36, 235},
+                                    {37, 234}, {77, 84},  {78, 101}, {80, 24}};
+  for (int slot = -1; slot <= 90; ++slot) {
+    const auto it = kinds.find(slot);
+    EXPECT_EQ(GetSlotEffectKind(slot), it != kinds.end() ? it->second : 0) << slot;
+  }
+}
+
 TEST(ObjectPanTexts, EachModeShowsItsSidesAsTheUserReadsThem) {
   struct Case {
     const char* name;

@@ -412,5 +412,41 @@ TEST_F(ColourChunkFile, ARamSaveWritesTheColoursToo) {
   EXPECT_EQ(Count(bytes, "cson"), 1);
 }
 
+// A chunk is read when its size is its twelve header bytes and four per
+// colour it counts, no colour at all included; anything shorter or longer
+// is refused.
+TEST_F(ColourChunkFile, OnlyAChunkOfTheSizeItCountsIsRead) {
+  ProjektInfo* p = Ramp("sizes", 5000);
+  ASSERT_NE(p, nullptr);
+  const std::string header0("\0\0\0\0\x32\0\0\0\0\0\0\0", 12), header1("\0\0\0\0\x32\0\0\0\x01\0\0\0", 12);
+  const std::string colour("\x33\x22\x11\0", 4);
+  const struct {
+    const char* what;
+    std::string body;
+    bool read;
+  } cases[] = {
+      {"no colour", header0, true},
+      {"a byte short of the header", header0.substr(0, 11), false},
+      {"one colour", header1 + colour, true},
+      {"one colour, a byte short", header1 + colour.substr(0, 3), false},
+      {"one colour counted, none there", header1, false},
+      {"no colour counted, one there", header0 + colour, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReadColourChunk(p, reinterpret_cast<const uint8_t*>(c.body.data()), c.body.size()), c.read);
+  }
+}
+
+// The colour interval is held to 10 ms .. 10 s.
+TEST(ColourInterval, IsHeldToItsBounds) {
+  const int32_t kept = ColourIntervalMs();
+  for (const auto& [set, held] : {std::pair{9, 10}, {10, 10}, {11, 11}, {9999, 9999}, {10000, 10000}, {10001, 10000}}) {
+    SetColourIntervalMs(set);
+    EXPECT_EQ(ColourIntervalMs(), held) << set;
+  }
+  SetColourIntervalMs(kept);
+}
+
 }  // namespace
 }  // namespace rx

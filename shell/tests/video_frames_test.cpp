@@ -38,6 +38,13 @@ TEST(VideoFrames, StripGeometry) {
       {false, 700, 100, 1024, 576, 177, 3},
       {false, 30, 50, 320, 240, 66, 0},
       {true, 700, 50, 0, 240, 0, 0},
+      // A frame counts when all but two of its pixels fit.
+      {true, 668, 50, 320, 240, 67, 10},
+      {true, 667, 50, 320, 240, 67, 9},
+      {false, 668, 50, 320, 240, 66, 10},
+      {false, 667, 50, 320, 240, 66, 9},
+      {true, 700, 0, 320, 240, 0, 0},
+      {false, 700, 50, 320, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.areaW * 1000 + c.frameW);
