@@ -312,6 +312,7 @@ TEST_F(TrackListCommandsTest, TheCdTextEditorOpensOnTheTrackStoresPagesAndSavesI
       },
       5000);
   Click(h, 175);
+  EXPECT_EQ(SendDlgItemMessage(h, 112, LB_GETCURSEL, 0, 0), 1) << "the list keeps the track it was opened on";
   EXPECT_EQ(heading, "Track 2");
   EXPECT_EQ(title, "Second");
   EXPECT_EQ(backOnTwo, "Ann");
