@@ -143,15 +143,21 @@ TEST_F(PlacingDialogs, TheRepeatedCopyPlacesCopiesAtMultiplesOfTheDistance) {
     Place(0, at, kSecond);
     Place(1, 0, kSecond, false);
     std::string difference, count;
+    std::vector<LRESULT> limits;
     ASSERT_TRUE(Enabled(kCmdCopyRepeatedly));
     Run(kCmdCopyRepeatedly, [&](HWND h) {
       difference = ::GetDlgItemString(h, kMultiDifferenceSamples);
       count = ::GetDlgItemString(h, kMultiCount);
+      for (int id : {kMultiDifferenceSamples, kMultiDifferenceMs, kMultiDifferenceSmpte, kMultiDurationSamples,
+                     kMultiDurationMs, kMultiDurationSmpte}) {
+        limits.push_back(::SendDlgItemMessage(h, id, EM_GETLIMITTEXT, 0, 0));
+      }
       for (const auto& [id, text] : c.typed) Type(h, id, text);
       return true;
     }, "repeated-copy");
     EXPECT_EQ(difference, "44.100");
     EXPECT_EQ(count, "10");
+    EXPECT_EQ(limits, std::vector<LRESULT>(6, 20)) << "each time field takes twenty characters";
     EXPECT_EQ(Starts(0), c.starts);
     EXPECT_EQ(Starts(1), std::vector<int64_t>{0});
     // Every copy has its source's length and the new group, selected.
