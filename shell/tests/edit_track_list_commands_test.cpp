@@ -32,6 +32,9 @@
 #include "platform/testing/test_env.h"
 #include "platform/testing/scratch_folder.h"
 
+// After the engine's headers: Qt defines names of their records as macros.
+#include <QImage>
+
 namespace rx {
 namespace {
 
@@ -878,6 +881,33 @@ TEST_F(TrackListCommandsTest, TheWindowKeepsItsPlaceWidthAndMinimumSize) {
       }
     }
     EXPECT_EQ(highlights, 3);
+    // Each line is one pixel high on the screen: the row above a shadow
+    // line and the row below a plain one keep the dialog's face.
+    ::InvalidateRect(h, nullptr, TRUE);
+    ::UpdateWindow(h);
+    ui::testing::Pump();
+    const QImage shot = ui::testing::Snapshot(h);
+    RECT window{};
+    GetWindowRect(h, &window);
+    POINT origin{0, 0};
+    ::ClientToScreen(h, &origin);
+    const auto colourAt = [&](LONG x, LONG y) {
+      const QRgb c = shot.pixel(static_cast<int>(origin.x - window.left + x), static_cast<int>(origin.y - window.top + y));
+      return RGB(qRed(c), qGreen(c), qBlue(c));
+    };
+    const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW), highlight = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const CCursorMan::Separator& line = lines[i];
+      const LONG x = (line.from.x + line.to.x) / 2;
+      SCOPED_TRACE(::testing::Message() << "line at y " << line.from.y);
+      EXPECT_EQ(colourAt(x, line.from.y), line.highlight ? highlight : shadow);
+      if (line.highlight) continue;
+      EXPECT_NE(colourAt(x, line.from.y - 1), shadow);
+      const bool etched = i + 1 < lines.size() && lines[i + 1].highlight;
+      if (!etched) {
+        EXPECT_NE(colourAt(x, line.from.y + 1), shadow);
+      }
+    }
   }
 
   SetWindowPos(h, nullptr, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
