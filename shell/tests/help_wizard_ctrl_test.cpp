@@ -380,6 +380,21 @@ TEST_F(HelpWizardPanelTest, KeysOnTheSelectedItemAskTheFrameToOpenIt) {
   EXPECT_EQ(opened_, (std::vector<std::string>{"https://example.org/master"}));
 }
 
+// A key the panel does not take is the tree list's: the arrows move the
+// selection.
+TEST_F(HelpWizardPanelTest, TheArrowKeysMoveTheSelection) {
+  Show(350);
+  ASSERT_TRUE(panel_->Control()->Expand(Entry(0), kTlExpand));
+  ASSERT_TRUE(panel_->Control()->SelectItem(Entry(0)));
+  ui::testing::Key(VK_DOWN);
+  Pump();
+  EXPECT_EQ(panel_->Control()->GetSelectedItem(), Entry(1));
+  ui::testing::Key(VK_UP);
+  Pump();
+  EXPECT_EQ(panel_->Control()->GetSelectedItem(), Entry(0));
+  EXPECT_TRUE(panel_->IsWindowVisible());
+}
+
 // Escape and Alt hide the panel for the user; the keypad's plus and minus
 // and Delete are the panel's own and leave the outline as it is.
 TEST_F(HelpWizardPanelTest, EscapeAndAltHideItAndItsOwnKeysAreSwallowed) {
@@ -663,6 +678,28 @@ TEST(HelpWizardLayout, TheFilesValuesWithTheirDefaultsAndLimits) {
   EXPECT_DOUBLE_EQ(read.topic.state[kHelpStateHighlight].size, 8.0);
   EXPECT_EQ(read.topic.defIcons[0], 7);
   EXPECT_TRUE(read.iconBar.empty()) << "no icons in the bar";
+}
+
+// A font style's size is held to 1 .. 200 points and its weight to
+// 0 .. 1000, each end taken as it stands.
+TEST(HelpWizardLayout, FontSizesAndWeightsAreHeldToTheirRanges) {
+  const struct {
+    const char* style;
+    double size;
+    int weight;
+  } cases[] = {
+      {"300 1500 0 0", 200.0, 1000}, {"200 1000 0 0", 200.0, 1000}, {"12 1001 0 0", 12.0, 1000},
+      {"0.5 -3 0 0", 1.0, 0},       {"1 0 0 0", 1.0, 0},           {"9 1 0 0", 9.0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    const std::string ini = Scratch("fontstyle.ini");
+    std::ofstream(ini) << "[Layout]\nTDFontstyle=" << c.style << "\n";
+    const HelpWizardLayout read = ReadHelpWizardLayout(ini, "Face");
+    std::remove(ini.c_str());
+    EXPECT_DOUBLE_EQ(read.topic.state[kHelpStateDefault].size, c.size);
+    EXPECT_EQ(read.topic.state[kHelpStateDefault].weight, c.weight);
+  }
 }
 
 // Every value of the layout: with no file each is its documented default;

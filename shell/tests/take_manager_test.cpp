@@ -523,6 +523,7 @@ TEST_F(TakeManagerTest, StatisticsLayTheTakesOutByTheirOriginalTimes) {
       }
     }
     EXPECT_EQ(tracks, c.tracks);
+    EXPECT_EQ(made->pi_Mode, c.tracks.back() + 1) << "no track beyond the last take's";
     std::sort(starts.begin(), starts.end());
     EXPECT_EQ(starts, (std::vector<int64_t>{10 * kSecond, 10 * kSecond, 20 * kSecond}));
   }

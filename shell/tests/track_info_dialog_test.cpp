@@ -146,9 +146,16 @@ TEST_F(TrackInfoTest, TheWalkAnswersWhetherItEndedWithOk) {
     if (field == 17 || field == 22) displays[field] = position;
   };
   const std::map<int, int64_t> shownAnew = {{17, 0}, {22, 0}};
+  // And the arrangement is painted at once, not left for a later paint.
+  const auto keptRefresh = GetShellHooks().refreshWindow;
+  std::vector<int> refreshes;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int flags) {
+    if (p == arr_) refreshes.push_back(flags);
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     displays.clear();
+    refreshes.clear();
     std::vector<std::string> shown;
     size_t dialog = 0;
     ui::testing::ModalGuard guard(
@@ -167,8 +174,13 @@ TEST_F(TrackInfoTest, TheWalkAnswersWhetherItEndedWithOk) {
     EXPECT_EQ(shown, c.shown);
     const std::map<int, int64_t> none;
     EXPECT_EQ(displays, c.done == 1 ? shownAnew : none);
+    if (c.done == 1) {
+      ASSERT_FALSE(refreshes.empty());
+      EXPECT_EQ(refreshes.back(), 0);
+    }
   }
   GetEditNotifyHooks() = savedNotify;
+  GetShellHooks().refreshWindow = keptRefresh;
 }
 
 // OK takes the name, the stereo link (on the partner too) and the record
