@@ -173,6 +173,16 @@ TEST_F(HelpWizardPanelTest, TheOutlineReachesTheTreeListInFileOrder) {
   EXPECT_TRUE(panel_->HasIconBar());
 }
 
+// A category height of 0 in the file gives rows no height at all: the
+// panel holds its margins alone.
+TEST_F(HelpWizardPanelTest, ACategoryHeightOfNothingLeavesOnlyTheMargins) {
+  ASSERT_TRUE(Remake("[Layout]\nMargins=0 10 0 10\nCHeight=0\n", kHelpStylePopup));
+  RECT r{};
+  ASSERT_TRUE(panel_->Control()->GetItemRect(Entry(0), &r, FALSE));
+  EXPECT_EQ(r.bottom - r.top, 0);
+  EXPECT_EQ(panel_->FittedHeight(), 20);
+}
+
 // Setting up the tree list: its style bits by the panel's kind, the
 // notification message, the focus, and the topic block's indent, height,
 // default text colour and selected background with the icon bar's icon
