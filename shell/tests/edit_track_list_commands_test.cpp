@@ -4,6 +4,7 @@
 // editor on the selected track with its file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,7 @@
 #include "engine/edit/cd_tracks.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/periphery/cd_rules.h"
+#include "engine/project/project_shell.h"
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
 #include "io/cd/cd_layout.h"
@@ -710,7 +712,15 @@ TEST_F(TrackListCommandsTest, TracksMoveLaterAndEarlierWithTheirMaterial) {
   const auto cursorAway = [&] { vip->pi_RangeInfo.ri_Left = vip->pi_RangeInfo.ri_Right = 5 * 44100; };
   Select(h, 1);
   cursorAway();
+  // The arrangement's whole window is left for the next paint.
+  const auto keptRefresh = GetShellHooks().refreshWindow;
+  std::vector<int> refreshes;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int flags) {
+    if (p == vip) refreshes.push_back(flags);
+  };
   Click(h, 114);
+  GetShellHooks().refreshWindow = keptRefresh;
+  EXPECT_NE(std::find(refreshes.begin(), refreshes.end(), 1), refreshes.end());
   EXPECT_EQ(order(), (std::vector<std::string>{"A", "C", "B"}));
   EXPECT_EQ(sources(), (std::vector<int64_t>{0, 20, 10}));
   EXPECT_EQ(Starts(vip), (std::vector<int64_t>{0, 10 * 44100, 20 * 44100}));
