@@ -537,9 +537,27 @@ TEST(WinExecErrors, TextsOfTheStartResults) {
   const struct {
     int code;
     const char* start;
-  } cases[] = {{0, "System was out of memory"}, {2, "file not found"}, {3, "path not found"},
-               {11, "Executable file was invalid"}, {21, "Application requires Microsoft"}};
-  for (const auto& c : cases) EXPECT_EQ(WinExecErrorText(c.code).rfind(c.start, 0), 0u) << c.code;
+  } cases[] = {{0, "System was out of memory"},
+               {2, "file not found"},
+               {3, "path not found"},
+               {5, "Attempt was made to dynamically link"},
+               {6, "Library required separate data segments"},
+               {8, "There was insufficient memory"},
+               {10, "Windows version is not correct!"},
+               {11, "Executable file was invalid"},
+               {12, "Application was designed for a different"},
+               {13, "This application was developed for MS-DOS"},
+               {14, "Type of executable file was unknown."},
+               {15, "Attempt was made to load a real-mode"},
+               {16, "Attempt was made to load a second instance"},
+               {19, "Attempt was made to load a compressed"},
+               {20, "Dynamic-link library (DLL) file was invalid."},
+               {21, "Application requires Microsoft"}};
+  // Each code has its own text; the codes between them have none of these.
+  for (int code = 0; code < 32; ++code) {
+    const std::string text = WinExecErrorText(code);
+    for (const auto& c : cases) EXPECT_EQ(text.rfind(c.start, 0) == 0, c.code == code) << code << ": " << text;
+  }
   EXPECT_EQ(ShowWinExecError(33), 33);
   // From 32 on a start went well: no message; below it the message's
   // answer comes back.

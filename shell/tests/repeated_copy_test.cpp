@@ -181,6 +181,27 @@ TEST_F(PlacingDialogs, TheRepeatedCopyPlacesCopiesAtMultiplesOfTheDistance) {
   }
 }
 
+// A distance within a sample of the beat grid lands on it: at 120 BPM the
+// grid is a beat over the signature's count, a count of none taken as 4.
+TEST_F(PlacingDialogs, ADistanceNextToTheGridLandsOnIt) {
+  const struct {
+    double tempo;
+    int signature;
+    int64_t step;
+    double snapped;
+  } cases[] = {
+      {120.0, 4, 5512, 5512.5}, {120.0, 0, 5512, 5512.5}, {120.0, 3, 7350, 7350.0},
+      {120.0, 3, 5512, 5512.0}, {120.0, 5, 4410, 4410.0}, {120.0, 5, 5512, 5512.0},
+      {0.0, 4, 5512, 5512.0},   {120.0, 4, 5513, 5512.5}, {120.0, 4, 5514, 5514.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tempo << " BPM in " << c.signature << ", " << c.step);
+    vip_->pi_Tempo = c.tempo;
+    vip_->pi_TimeSigNum = c.signature;
+    EXPECT_DOUBLE_EQ(SnapStepToBeat(vip_, nullptr, c.step), c.snapped);
+  }
+}
+
 // Without the group check the copies stay ungrouped and nothing is
 // selected afterwards; the source keeps its former group in its second
 // group word. Cancel copies nothing and takes no step.

@@ -357,7 +357,13 @@ TEST_F(VideoLinkTest, SeeksOfTheMediaDevice) {
     EXPECT_EQ(SeekVideo(p, c.ms), 0);
     EXPECT_EQ(MciPosition(p->pi_MciDevice), c.at);
   }
-  // The millisecond seek has no fallback to the end.
+  // The millisecond seek lands as the sample seek does, a millisecond on,
+  // but has no fallback to the end.
+  for (const Case& c : {Case{-5, 1}, Case{0, 1}, Case{500, 501}, Case{length - 1, length}}) {
+    SCOPED_TRACE(testing::Message() << c.ms << " ms");
+    EXPECT_EQ(SeekVideoMs(p, static_cast<double>(c.ms)), 0);
+    EXPECT_EQ(MciPosition(p->pi_MciDevice), c.at);
+  }
   EXPECT_EQ(SeekVideoMs(p, static_cast<double>(length + 5000)), kMciErrOutOfRange);
   // The video window's engine gets the time itself.
   ProjektInfo* w = Project(Avi(), kLinkActive | kLinkVideoWindow);
