@@ -533,6 +533,49 @@ TEST_F(MelodromEdit, AMelodromInAnotherProcessThatDiesGivesTheSourceBack) {
   std::filesystem::remove_all(runtime, ec);
 }
 
+// When melodrom cannot be started the user is asked for its path: "?"
+// opens a file dialog in the folder of the path tried, on its name; what is
+// chosen there is the new path. "Break" leaves the path and asks nothing more.
+TEST(ExternalProgramPath, TheFileDialogStartsAtThePathTried) {
+  struct Watcher : platform::ScriptedUserBridge {
+    bool FileDialog(platform::FileDialogRequest& request) override {
+      folder = request.initialFolder;
+      name = request.initialName;
+      return ScriptedUserBridge::FileDialog(request);
+    }
+    std::string folder = "<none>", name = "<none>";
+  };
+  const struct {
+    std::string tried;
+    int answer;  // 0 "?", 1 "Break"
+    std::string folder, name;
+    int result;
+    std::string after;
+  } cases[] = {
+      {"/opt/tools/melodrom", 0, "/opt/tools", "melodrom", 1, "/new/melodrom"},
+      {"melodrom", 0, "", "melodrom", 1, "/new/melodrom"},
+      {"C:\\Progs\\mel.exe", 0, "C:\\Progs", "mel.exe", 1, "/new/melodrom"},
+      {"/opt/tools/melodrom", 1, "<none>", "<none>", 0, "/opt/tools/melodrom"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tried);
+    Watcher user;
+    user.SetUiThreadToCurrent();
+    user.QueueRequesterAnswer(c.answer);
+    user.QueueFileDialogAnswer({"/new/melodrom"});
+    platform::UserBridge* kept = platform::SetUserBridge(&user);
+    std::string path = c.tried;
+    const int result = AskExternalProgramPath(nullptr, path);
+    platform::SetUserBridge(kept);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(path, c.after);
+    EXPECT_EQ(user.folder, c.folder);
+    EXPECT_EQ(user.name, c.name);
+    ASSERT_FALSE(user.Questions().empty());
+    EXPECT_EQ(user.Questions()[0].captions, (std::vector<std::string>{"?", "Break"}));
+  }
+}
+
 TEST(WinExecErrors, TextsOfTheStartResults) {
   const struct {
     int code;
