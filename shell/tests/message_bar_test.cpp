@@ -154,6 +154,14 @@ TEST_F(MessageBarTest, AProgressBarFillsOnScreenAndCancelStopsOnce) {
   ui::testing::SaveSnapshot(ui::testing::Snapshot(w), "message-bar-progress");
   EXPECT_EQ(MsgBarStep(bar, 500), 1);  // beyond the total: full
   EXPECT_EQ(MsgBarFilledRight(bar), fr.right);
+  // A range of nothing is refused and the bar stays; a range of one step
+  // starts empty and fills at that step.
+  EXPECT_EQ(MsgBarSetRange(bar, 0), 0);
+  EXPECT_EQ(MsgBarFilledRight(bar), fr.right);
+  EXPECT_EQ(MsgBarSetRange(bar, 1), 1);
+  EXPECT_EQ(MsgBarFilledRight(bar), 0);
+  EXPECT_EQ(MsgBarSetPos(bar, 1), 1);
+  EXPECT_EQ(MsgBarFilledRight(bar), fr.right);
   // Cancel: the flag once, the button off until enabled again.
   HWND cancel = ::GetDlgItem(w, kMsgBarCancelId);
   ui::testing::Click(cancel, {5, 5});
