@@ -293,6 +293,18 @@ TEST_F(NudgeCommands, PairedStepsReachTheirSideOfTheSelection) {
   Send(33411);
   EXPECT_EQ(On(0, 1)->ple_StartZeit, 31000);
   EXPECT_EQ(On(0, 0)->ple_StartZeit, 10000);
+  // The cut pair's slides: 33427 and 33428 the left object's material,
+  // 33429 and 33430 the right one's, a width later and back.
+  const struct {
+    uint32_t id;
+    int64_t left, right;  // source offsets after the slide
+  } slides[] = {{33427, 9410, 5000}, {33428, 5000, 5000}, {33429, 5000, 9410}, {33430, 5000, 5000}};
+  for (const auto& c : slides) {
+    SCOPED_TRACE(c.id);
+    Send(c.id);
+    EXPECT_EQ(On(0, 0)->ple_SourceOffset, c.left);
+    EXPECT_EQ(On(0, 1)->ple_SourceOffset, c.right);
+  }
 }
 
 // Every volume command and its second id on two selected objects of a
