@@ -189,22 +189,22 @@ TEST_F(VideoWindowTest, ItOpensAboveTheScreensBottomOrWhereItWasSaved) {
   const int screen = GetSystemMetrics(SM_CYSCREEN);
   struct Case {
     const char* what;
-    RECT saved;  // left 0x8000: none
-    int cx, cy;  // the client area at the size command, or 0
-    RECT want;   // bottom -1: 54 above the screen's bottom
+    RECT saved;       // left 0x8000: none
+    int frameHeight;  // of a clip of its own, 0: the small clip's 240
+    RECT want;        // bottom -1: 54 above the screen's bottom
   };
   const Case cases[] = {
-      {"no place", {0x8000, 0, 0, 0}, 0, 0, {4, 0, 0, -1}},
-      {"too tall for the screen", {0x8000, 0, 0, 0}, 320, screen, {4, 0, 0, 0}},
-      {"saved", {30, 40, 430, 340}, 0, 0, {30, 40, 430, 340}},
-      {"saved off the screen", {-10, -20, 290, 180}, 0, 0, {0, 0, 300, 200}},
+      {"no place", {0x8000, 0, 0, 0}, 0, {4, 0, 0, -1}},
+      {"too tall for the screen", {0x8000, 0, 0, 0}, screen, {4, 0, 0, 0}},
+      {"saved", {30, 40, 430, 340}, 0, {30, 40, 430, 340}},
+      {"saved off the screen", {-10, -20, 290, 180}, 0, {0, 0, 300, 200}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.cy > 0) {
+    if (c.frameHeight > 0) {
       // The frame's size decides; a clip as tall as the screen makes it so.
       ForgetVideoProject(project_.get());
-      Link(Clip("window_tall.avi", ("320x" + std::to_string(c.cy)).c_str()));
+      Link(Clip("window_tall.avi", ("320x" + std::to_string(c.frameHeight)).c_str()));
     }
     ASSERT_TRUE(w.OpenVideoWindow(project_.get(), c.saved.left == 0x8000 ? nullptr : &c.saved));
     ui::testing::Pump();
@@ -213,7 +213,7 @@ TEST_F(VideoWindowTest, ItOpensAboveTheScreensBottomOrWhereItWasSaved) {
     if (c.saved.left == 0x8000) {
       RECT client;
       w.GetClientRect(&client);
-      EXPECT_EQ(client.bottom - client.top, c.cy > 0 ? c.cy : 240);
+      EXPECT_EQ(client.bottom - client.top, c.frameHeight > 0 ? c.frameHeight : 240);
       EXPECT_EQ(r.left, c.want.left);
       EXPECT_EQ(r.top, c.want.bottom == -1 ? screen - (r.bottom - r.top) - 54 : c.want.top);
     } else {
