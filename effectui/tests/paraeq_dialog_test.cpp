@@ -738,6 +738,40 @@ TEST_F(ParaEqDialog, TheCurrentSetupOutlivesTheDialog) {
   CloseProjekt(w, 0);
 }
 
+// The two type groups show the first and the third band; the second and
+// the fourth hold a high shelf here, so that reading the wrong band shows.
+TEST_F(ParaEqDialog, TheTypeRadiosShowTheFirstAndThirdBandsOfTheOpenedSetup) {
+  ProjektInfo* w = SineWave("types");
+  const struct {
+    int32_t low, high;   // bands 1 and 3 of the setup
+    int lowOn, highOn;   // the radio checked in each group
+  } rows[] = {
+      {5, 4, CParaEQ::kHighPass, CParaEQ::kLowPass},
+      {1, 2, CParaEQ::kLowShelf, CParaEQ::kHighShelf},
+      {0, 0, CParaEQ::kLowPeak, CParaEQ::kHighPeak},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.low);
+    paraeq::Shared& s = paraeq::GetShared();
+    s.currentSetup = 0;
+    s.setups[0] = paraeq::ToSlot(paraeq::DefaultValues());
+    s.setups[0].types[0] = r.low;
+    s.setups[0].types[1] = 2;
+    s.setups[0].types[2] = r.high;
+    s.setups[0].types[3] = 2;
+    std::vector<std::pair<int, UINT>> seen;
+    Drive([&](HWND d) {
+      for (int id : {CParaEQ::kHighPass, CParaEQ::kLowShelf, CParaEQ::kLowPeak, CParaEQ::kLowPass,
+                     CParaEQ::kHighShelf, CParaEQ::kHighPeak})
+        seen.emplace_back(id, IsDlgButtonChecked(d, id));
+    });
+    EXPECT_EQ(RunParaEqDialogOffline(w), 0);
+    ASSERT_EQ(seen.size(), 6u);
+    for (const auto& [id, state] : seen)
+      EXPECT_EQ(state, id == r.lowOn || id == r.highOn ? BST_CHECKED : BST_UNCHECKED) << id;
+  }
+  CloseProjekt(w, 0);
+}
 TEST_F(ParaEqDialog, MissingStylePicturesCancelBeforeAnyControl) {
   ProjektInfo* w = SineWave("bare");
   SetBitmapsFolder("/nonexistent-skin/");
