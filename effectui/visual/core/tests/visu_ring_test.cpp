@@ -343,6 +343,28 @@ TEST(VisuRing, ARingWithoutChannelsHoldsNothing) {
   EXPECT_EQ(list.RingCapacity(), 0);
 }
 
+// A freed ring (the last window of its group closed) has written nothing,
+// for a mono ring too, where one sample is a frame; sized again by the
+// next block's format, it counts from its first block.
+TEST(VisuRing, AFreedRingHasWrittenNothingAndCountsAgainOnceSized) {
+  for (const int32_t channels : {1, 2}) {
+    SCOPED_TRACE(channels);
+    Fixture f(kVisuGroupRecord, channels);
+    std::vector<float> block(static_cast<size_t>(37) * channels, 0.5f);
+    ASSERT_EQ(f.list.Write(false, false, block.data(), kVisuFormatFloat, channels, 4096, 0, 37, 0, 0), 37);
+    ASSERT_EQ(f.list.Written(), 37);
+    f.list.FreeRing();
+    EXPECT_EQ(f.list.Written(), 0);
+    EXPECT_EQ(f.list.RingCapacity(), 0);
+    EXPECT_EQ(f.list.Write(false, false, block.data(), kVisuFormatFloat, channels, 4096, 0, 1, 0, 37), 0)
+        << "no ring to write to";
+    EXPECT_EQ(f.list.Written(), 0);
+    EXPECT_TRUE(f.list.ApplyPendingFormat());
+    ASSERT_EQ(f.list.Write(false, false, block.data(), kVisuFormatFloat, channels, 4096, 0, 5, 0, 38), 5);
+    EXPECT_EQ(f.list.Written(), 5);
+  }
+}
+
 TEST(VisuRing, ChannelNamesAndRegistrations) {
   VisuWindowList list(kVisuGroupPlayback);
   EXPECT_TRUE(list.SetChannelNames(2));
