@@ -413,6 +413,52 @@ TEST(VisuDrawing, TheScrollingAnalysersBandsEachLightTheirOwnRows) {
   }
 }
 
+// The band analyser's 20 upright bars share the plot's width: a bar two
+// pixels wide or less fills its share, a wider one leaves its first column
+// dark, and one of four or more its last as well, so that neighbours stay
+// apart.
+TEST(VisuDrawing, EachBandBarKeepsItsGapsByItsWidth) {
+  const struct {
+    int share;                     // the plot 20 times this wide
+    std::vector<int> litColumns;   // of the bar's share
+  } rows[] = {
+      {2, {0, 1}},
+      {3, {1, 2}},
+      {4, {1, 2}},
+      {5, {1, 2, 3}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.share);
+    Opened o;
+    ASSERT_TRUE(OpenStereoWindow(o, kVisuFft1, 20 * r.share, 120, [](VisuSettings& s) { s.flags &= ~0x2; }));
+    Playback playback(2);
+    for (int b = 0; b < 4; ++b) {
+      (void)playback.Float(4096, [&](int i, int) {
+        return static_cast<float>(0.7 * std::sin(2 * std::numbers::pi * 1000.0 * (b * 4096 + i) / 44100));
+      });
+      (void)o.window->Tick();
+    }
+    ASSERT_TRUE(o.window->HasResult());
+    ASSERT_EQ(o.window->Records().size(), 20u);
+    const RECT p = o.window->PlotRect();
+    const COLORREF back = o.window->Settings().backColor & 0xFFFFFF;
+    // A 1 kHz tone lights one band alone, the tenth: along a row near the
+    // bottom only its bar is lit.
+    const auto& records = o.window->Records();
+    const auto loudest = std::max_element(records.begin(), records.end(),
+                                          [](const auto& a, const auto& b) { return a.w[0] < b.w[0]; }) - records.begin();
+    EXPECT_EQ(loudest, 9);
+    std::string seen, wanted;
+    for (int x = p.left; x < p.right; ++x) {
+      const int band = (x - p.left) / r.share, column = (x - p.left) % r.share;
+      const bool lit = band == loudest && std::find(r.litColumns.begin(), r.litColumns.end(), column) != r.litColumns.end();
+      wanted += lit ? '#' : '.';
+      seen += o.window->PixelAt(x, p.bottom - 3) != back ? '#' : '.';
+    }
+    EXPECT_EQ(seen, wanted);
+  }
+}
+
 // The phase scope keeps its last five frames: at each new frame the one of
 // five frames ago is erased and the four younger ones fade a fifth of the
 // way to the background each, the youngest least. A mono source at a
