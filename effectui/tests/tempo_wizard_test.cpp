@@ -922,6 +922,48 @@ TEST_F(TempoWizard, EachPageShowsItsPhasesTitleAndButtons) {
   });
 }
 
+// The correction page offers "x 2" and "/ 2" where the list holds the
+// tempo doubled or halved, and shows the chosen tempo, for every chosen
+// sequence, the first one (number 0) too; with none chosen it offers
+// neither.
+TEST_F(TempoWizard, TheCorrectionPageOffersTheDoubledAndHalvedTempoOfTheChosenSequence) {
+  RunOnClicks("correction.rap", [&](HWND dlg) {
+    D* w = Wizard(dlg);
+    ASSERT_NE(w, nullptr);
+    BeatWizardState& s = GetBeatWizardState();
+    s.analysed = true;
+    const struct {
+      int chosen;  // -1: none
+      bool mul2, div2;
+      const char* status;
+    } rows[] = {
+        {0, true, false, "120.00 BPM"},
+        {1, false, true, "240.00 BPM"},
+        {-1, false, false, ""},
+    };
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.chosen);
+      s.statusText.clear();
+      s.beatList = std::make_unique<BeatLists>(44100.0f);
+      ASSERT_NE(s.beatList->AddSequence(120.0f, 0, 1.0f, {1000, 23050, 45100}), nullptr);
+      ASSERT_NE(s.beatList->AddSequence(240.0f, 1, 1.0f, {1000, 12025, 23050}), nullptr);
+      ASSERT_EQ(s.beatList->Tempos().size(), 2u);
+      s.beatList->ClearSelection();
+      for (TempoNode& t : s.beatList->Tempos())
+        if (!t.sequences.empty() && t.sequences.front().id == r.chosen) s.beatList->SelectPair(&t, &t.sequences.front());
+      EXPECT_EQ(s.beatList->GetSelectedSequenceId(), r.chosen);
+      w->ShowWizardPhase(3);
+      w->ShowWizardPhase(1);
+      ui::testing::Pump();
+      ASSERT_EQ(w->GetWizardPhase(), 1);
+      EXPECT_EQ(IsWindowEnabled(PageItem(w, CDBWPhase2::kMul2)) != FALSE, r.mul2);
+      EXPECT_EQ(IsWindowEnabled(PageItem(w, CDBWPhase2::kDiv2)) != FALSE, r.div2);
+      EXPECT_EQ(GetDlgItemString(::GetParent(PageItem(w, CDBWPhase2::kStatus)), CDBWPhase2::kStatus), r.status);
+    }
+    Click(dlg, D::kCancel);
+  });
+}
+
 // What each opening sets the wizard to, whatever the last run left: pieces
 // looped and quantised, the file information stored, one global tempo and
 // no tempo map, adapting the arrangement; a view of one wave takes the file
