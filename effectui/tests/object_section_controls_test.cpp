@@ -238,6 +238,36 @@ TEST_F(ObjectSection, EveryResampleFactorRowAndItsMenuItem) {
 // The "None" button's popup as the page shows it: as wide as its widest
 // factor, every row with its text drawn, and the row clicked sets that
 // factor (the menu posts its command to the page).
+// Each control of the section carries the number the page's commands, help
+// texts and skins know it by.
+TEST_F(ObjectSection, EachControlCarriesItsNumber) {
+  C* c = Make(first_);
+  const struct {
+    const char* what;
+    CWnd* control;
+    int id;
+  } rows[] = {
+      {"close", &c->close, 40603},           {"resample edit", &c->resampleEdit, 40627},
+      {"next", &c->next, 40628},             {"previous", &c->previous, 40629},
+      {"cancel", &c->cancel, 40630},         {"object play", &c->objectPlay, 40631},
+      {"ok", &c->ok, 40634},                 {"help", &c->help, 40638},
+      {"resample on/off", &c->resampleOnOff, 40639}, {"reset", &c->reset, 40686},
+      {"resample fader", &c->resampleFader, 40651},  {"factor popup", &c->resamplePresets, 40652},
+      {"description", &c->description, 40755},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_NE(r.control->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(r.control->GetDlgCtrlID(), r.id);
+  }
+  // The page's "show object" command has no control of its own here: the
+  // object, out of the view, is centred by it.
+  visible_[0] = 100000, visible_[1] = 200000;
+  calls_.clear();
+  Command(Page(), 40708);
+  EXPECT_FALSE(calls_.empty()) << "40708 shows the object";
+}
+
 TEST_F(ObjectSection, TheFactorPopupShowsItsTextsAtTheirWidthAndSetsTheChosenOne) {
   C* c = Make(first_);
   ASSERT_NE(c->resamplePresets.GetSafeHwnd(), nullptr);
