@@ -355,6 +355,40 @@ TEST_F(DehissGraph, RollOffLineAndFilterCurve) {
   }
 }
 
+// Between two columns of the line the curve follows the straight piece
+// joining them: every bin that lies within one column of the falling part
+// stands between that column's level and the next one's, not past it.
+TEST_F(DehissGraph, TheFilterCurveFollowsTheLineBetweenItsColumns) {
+  OfflineSettings().Resolution = 4096;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineBuffers().viewResolution = 4096;
+  OfflineSpectralSettings& s = OfflineSettings();
+  s.Freq_lin_vs_log = 2;
+  s.Zoomx = 1;
+  s.Scrollx = 1.0f;
+  ComputeOfflineGraphMapping();
+  MakeRollOffLine(1000, -24, 44100);
+  const std::vector<float> line = OfflineGraph().line;
+  float* f = OfflineBuffers().filterStatic;
+  std::fill(f, f + 2048, 0.0f);
+  BuildFilterCurveFromLine(line.data());
+  const SpectrumGraph& g = OfflineGraph().graph;
+  const GraphMapping& m = g.mapping;
+  const int corner = static_cast<int>(g.BinToX(4096.0f * 1000 / 44100)) - kRect.left;
+  int checked = 0;
+  for (int d = 200; d < 2047; ++d) {
+    const float from = g.BinToX(static_cast<float>(d)) - kRect.left, to = g.BinToX(d + 1.0f) - kRect.left;
+    const int c = static_cast<int>(std::floor(from));
+    if (c <= corner || c + 1 >= static_cast<int>(line.size()) - 1 || to > c + 1) continue;
+    ASSERT_GT(f[d], 0.0f) << d;
+    const float y = m.zeroGainY - m.gainPixelsPerDb * 20.0f * std::log10(f[d]);
+    EXPECT_GE(y, line[c] - 1e-3f) << "bin " << d << " column " << c;
+    EXPECT_LE(y, line[c + 1] + 1e-3f) << "bin " << d << " column " << c;
+    ++checked;
+  }
+  EXPECT_GT(checked, 500);
+}
+
 // The corner and slope are kept within their ranges.
 TEST_F(DehissGraph, RollOffLimitsItsValues) {
   struct Case {
