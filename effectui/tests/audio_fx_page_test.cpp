@@ -523,6 +523,27 @@ TEST_F(AudioFXPageTest, EachClickOnBypassAllSwitchesItOnceAndOffGivesEveryEffect
   }
 }
 
+// The object page opens on the object that carries the editor's mark,
+// whichever of the track's objects it is; the unmarked ones are passed.
+TEST_F(AudioFXPageTest, TheMarkedObjectIsTheOneThePageShows) {
+  ProjektInfo* p = Project();
+  ASSERT_NE(ProjectPage(p), nullptr);
+  PlayListEntry* second =
+      projecttest::PlaceObject(ListFirstAs<SampleInfo>(&p->pi_Samples), Wave("src2", 44100), 50000, 90000);
+  ASSERT_NE(second, nullptr);
+  for (PlayListEntry* marked : {second, object_}) {
+    SCOPED_TRACE(marked == second ? "second" : "first");
+    object_->ple_State &= ~kObjectEditorMark;
+    second->ple_State &= ~kObjectEditorMark;
+    marked->ple_State |= kObjectEditorMark;
+    ShowMarkedObjectInPage(p);
+    ui::testing::Pump();
+    EXPECT_EQ(GetAudioFXPageObject(1), marked);
+    CloseAudioFXPage(1);
+    ui::testing::Pump();
+  }
+}
+
 // Every strip of both pages, each through its own controls: the on/off
 // button takes its own effect out and back with the button and the fader
 // following, and the fader, on an effect that is out, switches it on and
