@@ -257,8 +257,9 @@ TEST_F(SliceViewPainting, ASectionWithoutARateIsDrawnAtFortyFourPointOneKilohert
 }
 
 // The built-in colour schemes from the quietest level to the loudest: each
-// ramp's first and last colours and a stop that falls on a whole entry; an
-// unknown name is the grey ramp from black to white.
+// ramp's first and last colours, the stops that fall on a whole entry and
+// the two entries around every other stop; an unknown name is the grey
+// ramp from black to white.
 TEST_F(SliceViewPainting, EachBuiltInRampRunsThroughItsStops) {
   const auto rgb = [](int r, int g, int b) { return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b); };
   const struct {
@@ -270,6 +271,14 @@ TEST_F(SliceViewPainting, EachBuiltInRampRunsThroughItsStops) {
       {"Jet8", true, {{0, rgb(0, 0, 60)}, {51, rgb(0, 0, 200)}, {204, rgb(255, 160, 0)}, {255, rgb(255, 255, 200)}}},
       {"Jet5", true, {{0, rgb(0, 0, 0)}, {204, rgb(255, 255, 0)}, {255, rgb(255, 0, 0)}}},
       {"Spring", true, {{0, rgb(0, 0, 0)}, {102, rgb(120, 0, 160)}, {255, rgb(255, 255, 0)}}},
+      // The entries on either side of each stop between whole entries.
+      {"Jet9", true, {{38, rgb(0, 0, 159)},    {39, rgb(0, 2, 162)},    {76, rgb(0, 89, 254)},   {77, rgb(0, 92, 255)},
+                      {114, rgb(0, 217, 255)}, {115, rgb(1, 220, 254)}, {191, rgb(254, 230, 1)}, {192, rgb(255, 227, 0)},
+                      {224, rgb(255, 92, 0)},  {225, rgb(253, 87, 0)},  {242, rgb(201, 1, 0)},   {243, rgb(203, 15, 15)}}},
+      {"Jet8", true, {{89, rgb(0, 119, 255)},  {90, rgb(0, 123, 255)},  {127, rgb(0, 253, 255)}, {128, rgb(3, 255, 252)},
+                      {165, rgb(196, 255, 64)}, {166, rgb(200, 254, 60)}, {234, rgb(221, 3, 0)}, {235, rgb(221, 5, 4)}}},
+      {"Jet5", true, {{76, rgb(0, 0, 253)}, {77, rgb(0, 2, 255)}, {140, rgb(0, 254, 255)}, {141, rgb(3, 255, 252)}}},
+      {"Spring", true, {{178, rgb(254, 0, 254)}, {179, rgb(255, 2, 253)}}},
       {"Speech", true, {{0, rgb(255, 255, 255)}, {255, rgb(0, 0, 0)}}},
       {"no such ramp", false, {{0, rgb(0, 0, 0)}, {255, rgb(255, 255, 255)}}},
   };
