@@ -163,6 +163,9 @@ TEST_F(PointFieldTest, DraggingMovesThePointAndBothLocksOnlyNotify) {
     recorder_.changed.clear();
     Make(c.options);
     const int index = Add(100, 100);
+    if (&c == &cases[0]) {
+      ASSERT_EQ(index, 0);
+    }
     MessageSpy spy(owner_.GetSafeHwnd());
     HWND h = field_.GetSafeHwnd();
     // Another control has the focus: the press takes it, with the capture.
@@ -183,6 +186,12 @@ TEST_F(PointFieldTest, DraggingMovesThePointAndBothLocksOnlyNotify) {
     ui::testing::MouseUp(h, POINT{120, 120});
     const bool quiet = (c.options & QVPF_DISABLE_MESSAGES) != 0;
     EXPECT_EQ(spy.Count(WM_QVPF_POINTCHANGED) == 0, quiet) << c.options;
+    // The release names the point: in the first row the field's first,
+    // number 0 (the points outlive the window, so the later rows count on).
+    if (!quiet) {
+      ASSERT_NE(spy.Last(WM_QVPF_POINTCHANGED), nullptr);
+      EXPECT_EQ(spy.Last(WM_QVPF_POINTCHANGED)->wParam, WPARAM(index)) << c.options;
+    }
   }
 }
 
