@@ -278,6 +278,15 @@ TEST(CDIBTest, AppendPutsTheOtherPictureBelow) {
   BITMAPINFOHEADER same = *wide.Header();
   EXPECT_TRUE(wide.Append(&same, rows.data()));
   EXPECT_EQ(wide.GetHeight(), 4);
+  // One row, below or above, is a picture to append like any other.
+  BITMAPINFOHEADER row = *wide.Header();
+  row.biHeight = 1;
+  EXPECT_TRUE(wide.Append(&row, rows.data()));
+  EXPECT_EQ(wide.GetHeight(), 5);
+  CDIB single;
+  ASSERT_TRUE(single.Create(12, 1, 3));
+  EXPECT_TRUE(single.Append(&wide));
+  EXPECT_EQ(single.GetHeight(), 6);
 }
 
 TEST(CDIBTest, ModifyColoursOnEightBitsChangesOnlyTheTable) {
@@ -406,8 +415,8 @@ TEST(CDIBTest, APackedPictureIsTakenWhenItsPartsLieInsideTheBlock) {
 }
 
 // The palette made of a picture carries every entry of its colour table in
-// order, the last one too, with no flags; a picture without a table makes
-// none and says so.
+// order, the last one too, with no flags, also from a file whose table has
+// a single entry; a picture without a table makes none and says so.
 TEST(CDIBTest, ThePaletteTakesEveryEntryOfTheColourTable) {
   auto entry = [](int i) { return RGBQUAD{BYTE(i), BYTE(255 - i), BYTE(i ^ 0x55), BYTE(0x7F)}; };
   std::string three;
@@ -419,13 +428,17 @@ TEST(CDIBTest, ThePaletteTakesEveryEntryOfTheColourTable) {
   for (int i = 0; i < 256; ++i) full.Colours()[i] = entry(i);
   CDIB small;
   ASSERT_TRUE(LoadBytes(&small, Bmp40(4, 1, 8, 3, three, std::string(4, char(2)))));
+  CDIB single;  // a table of one entry is a table too
+  ASSERT_TRUE(LoadBytes(&single, Bmp40(8, 1, 1, 1, three.substr(0, 4), std::string(4, 0))));
   struct Case {
     const char* what;
     const CDIB* dib;
     int count;
     int step;  // entry n of the palette is entry(n * step + first)
     int first;
-  } cases[] = {{"256 entries", &full, 256, 1, 0}, {"3 entries of a file", &small, 3, 40, 1}};
+  } cases[] = {{"256 entries", &full, 256, 1, 0},
+               {"3 entries of a file", &small, 3, 40, 1},
+               {"1 entry of a file", &single, 1, 40, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CDIBPal palette;
