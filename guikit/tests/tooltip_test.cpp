@@ -396,7 +396,8 @@ class ToolTipWindowTest : public t::WindowTest {
                   "[WIDE]\nTT_BR_BGCOLOR=200,0,0\n"
                   "[TEXT]\nLNK_ACTIONFLAG=1\nLNK_ACTION=open help\n"
                   "[NUMBER]\nLNK_ACTIONFLAG=4\nLNK_ACTION=1234\n"
-                  "[NOFLAG]\nLNK_ACTION=x\n");
+                  "[NOFLAG]\nLNK_ACTION=x\n"
+                  "[BIGLINK]\nLNK_ACTIONFLAG=1\nLNK_ACTION=big\nLNK_FONT=BIGFONT\n[BIGFONT]\nHEIGHT=-30\n");
     SetSkinFolder(folder_.Path("bitmaps"));
     ASSERT_TRUE(parent_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr));
   }
@@ -526,6 +527,27 @@ TEST_F(ToolTipWindowTest, ALinkStartsWithoutAPlacePlainInTheDefaultFont) {
   EXPECT_EQ(link.rect.bottom, -1);
   EXPECT_EQ(link.state, 1);
   EXPECT_EQ(link.font, 0);
+}
+
+// A link that names a font section is laid out in that font, the first
+// such link of the tip too, and a second link of the same font shares it.
+TEST_F(ToolTipWindowTest, ALinkNamingAFontIsLaidOutInIt) {
+  const auto widths = [&](const char* markup) {
+    CQV_ToolTip tip;
+    EXPECT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+    const POINT at{20, 20};
+    EXPECT_TRUE(tip.ShowText(markup, &at, 0));
+    t::Pump();
+    std::vector<int> out;
+    for (const QVToolTipLink& l : tip.Tool(0)->links) out.push_back(l.rect.right - l.rect.left);
+    return out;
+  };
+  const std::vector<int> plain = widths("x<TL INI=\"TEXT\">link</TL> <TL INI=\"TEXT\">link</TL>");
+  const std::vector<int> big = widths("x<TL INI=\"BIGLINK\">link</TL> <TL INI=\"BIGLINK\">link</TL>");
+  ASSERT_EQ(plain.size(), 2u);
+  ASSERT_EQ(big.size(), 2u);
+  EXPECT_GT(big[0], 2 * plain[0]) << "the first link";
+  EXPECT_EQ(big[1], big[0]) << "the second link";
 }
 
 // A release acts on a link whose rectangle holds the pointer, its edges
