@@ -1663,6 +1663,49 @@ TEST_F(FftProcessorDialog, TheScaleOptionsTakeTheSkinsLayoutByControlName) {
   });
 }
 
+// Each label and frame of the scale options answers to its own name: a
+// layout that gives every one a place of its own moves each to its place.
+TEST_F(FftProcessorDialog, EachLabelOfTheScaleOptionsAnswersToItsOwnName) {
+  const struct {
+    const char* name;
+    int id;
+  } rows[] = {
+      {"IDC_STATIC_FILTERVIEWDB", 4479},     {"IDC_STATIC_FILTERVIEWFREQ", 4480},
+      {"IDC_STATIC_FILTERVIEWSHOW", 768},    {"IDC_STATIC_FILTERVIEWMODE", 770},
+      {"IDC_STATIC_SCALEOPTION_ZOOM_Y_TXT", 771}, {"IDC_S_FRAME_SCALEOPTION_Y_AXES", 4944},
+      {"IDC_S_FRAME_SCALEOPTION_X_AXES", 4945},   {"IDC_S_FRAME_SCALEOPTION_Y_AXES2", 4947},
+      {"IDC_STATIC_FILTERVIEWDB2", 4483},    {"IDC_STATIC_FILTERVIEWDB_MIN", 4481},
+      {"IDC_STATIC_FILTERVIEWDB_MIN_DB", 4484}, {"IDC_STATIC_FILTERVIEWDB_MAX", 4482},
+      {"IDC_STATIC_FILTERVIEWDB_MAX_DB", 4485},
+  };
+  const std::string folder = GetBitmapsFolder() + "qvgui.4.0/";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "looks.ini") << "[Dlg]\ncontrolClass = CQV_BeautyDialog\n[Txt]\ncontrolClass = CQV_Static\n";
+  {
+    std::ofstream layout(folder + "Dsp_FftScaleOptions.ini");
+    layout << "[dialog]\ncontrolTemplateFile = looks.ini\ntemplate = Dlg\n";
+    for (size_t i = 0; i < std::size(rows); ++i)
+      layout << "[" << rows[i].name << "]\ncreate = subclass\ntype = CQV_Static\ntemplate = Txt\nposition = "
+             << 3 + 17 * i << "," << 5 + 11 * i << "," << 30 + 17 * i << "," << 15 + 11 * i << "\n";
+  }
+  Edit([&](HWND dlg, CDSP9& d) {
+    Click(dlg, D::kScaleOptions);
+    ASSERT_NE(d.scaleOptions(), nullptr);
+    HWND o = d.scaleOptions()->GetSafeHwnd();
+    for (size_t i = 0; i < std::size(rows); ++i) {
+      SCOPED_TRACE(rows[i].name);
+      HWND label = GetDlgItem(o, rows[i].id);
+      ASSERT_NE(label, nullptr);
+      RECT r{};
+      GetWindowRect(label, &r);
+      POINT at{r.left, r.top};
+      ScreenToClient(o, &at);
+      EXPECT_EQ(at.x, static_cast<LONG>(3 + 17 * i));
+      EXPECT_EQ(at.y, static_cast<LONG>(5 + 11 * i));
+    }
+  });
+}
+
 }  // namespace
 }  // namespace rx
 
