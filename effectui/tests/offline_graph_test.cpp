@@ -252,6 +252,21 @@ TEST_F(DehissGraph, PartialRepaintTouchesOnlyItsColumns) {
   }
 }
 
+// Each set-up of the graph counts the paints made since, from none: a
+// dialog opened again starts its count again.
+TEST_F(DehissGraph, EachSetUpCountsItsPaintsFromNone) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    FreeOfflineGraphObjects();
+    InitDehissGraph(nullptr, nullptr, 2048, RGB(192, 192, 192));
+    OfflineGraph().graph.layout.workingRect = kRect;
+    EXPECT_EQ(OfflineGraph().paints, 0);
+    ASSERT_TRUE(DrawDehissGraphInto(dc, kRect.left, kRect.right, 2048, 1));
+    ASSERT_TRUE(DrawDehissGraphInto(dc, kRect.left, kRect.right, 2048, 1));
+    EXPECT_EQ(OfflineGraph().paints, 2);
+  }
+}
+
 // Each opening of the graph makes its pens and brushes; freeing them gives
 // every one back, however often the dialog opens and closes.
 TEST_F(DehissGraph, FreeingTheGraphDeletesEveryObjectItMade) {
