@@ -158,7 +158,7 @@ TEST_F(MenuTest, EveryKindOfEntryIsPaintedInItsOwnColours) {
   struct Case {
     const char* what;
     UINT menuFlags;
-    int position;  // 0 plain, 1 title, 2 ruled title, 3 separator, 4 default entry
+    int position;  // 0 plain, 1 title, 2 ruled title, 3 separator, 4 default entry, 5 inserted greyed
     UINT action, state;
     COLORREF fill;  // at the entry's corner
     COLORREF ink;   // some pixel of the text or line has it
@@ -176,6 +176,8 @@ TEST_F(MenuTest, EveryKindOfEntryIsPaintedInItsOwnColours) {
       {"default entry", QVM_OWNERDRAW, 4, ODA_DRAWENTIRE, 0, back, defaultText, text},
       {"default entry selected", QVM_OWNERDRAW, 4, ODA_DRAWENTIRE, ODS_SELECTED, selectedBack, defaultSelected,
        selectedText},
+      // The flags it was inserted with are no title style: greyed is not a title.
+      {"inserted greyed", QVM_OWNERDRAW, 5, ODA_DRAWENTIRE, ODS_DISABLED, back, RGB(128, 128, 128), titleText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,6 +192,7 @@ TEST_F(MenuTest, EveryKindOfEntryIsPaintedInItsOwnColours) {
     ASSERT_TRUE(menu.Append(0, 3, "MMMM WWWW"));
     ASSERT_TRUE(menu.Append(MF_SEPARATOR, 0, ""));
     ASSERT_TRUE(menu.Append(0, 5, "MMMM WWWW"));
+    ASSERT_TRUE(menu.Insert(5, MF_BYPOSITION | MF_GRAYED, 6, "MMMM WWWW"));
     ASSERT_TRUE(menu.AddItemStyle(1, 2));
     ASSERT_TRUE(menu.AddItemStyle(2, 4));
     ASSERT_TRUE(SetMenuDefaultItem(menu.GetSafeHmenu(), 4, TRUE));
