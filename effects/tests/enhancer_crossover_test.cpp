@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -357,6 +358,84 @@ TEST(EnhancerEngineState, TheEngineReadsAndWritesTheEffectsParameters) {
   EXPECT_EQ(e->GetParameterValueById(13), 150.0f);
   EXPECT_EQ(e->GetParameterValueById(27), stage);
   EXPECT_EQ(e->GetParameterValueById(17), st.pan[2]);
+}
+
+// Each field of the engine's copy comes from its own parameter of the
+// effect: every parameter set to a value of its own (the switches on and
+// off by turns), each field holds its parameter's value.
+TEST(EnhancerEngineState, EachFieldIsReadFromItsOwnParameter) {
+  auto e = Prepared();
+  ASSERT_NE(e, nullptr);
+  CDSPEngine* engine = e->Interface()->Engine();
+  ASSERT_NE(engine, nullptr);
+  ASSERT_NE(engine->Enhancer(), nullptr);
+  engine->SetEffectReference(kRefEnhancer, e.get());
+  CDSPParamBridge* bridge = engine->Bridge();
+  ASSERT_NE(bridge, nullptr);
+  const EnhancerState& st = *engine->Enhancer();
+  enum Kind { kValue, kWhole, kSwitch };
+  const struct {
+    int32_t id;
+    Kind kind;
+    float EnhancerState::*field;
+    const int32_t EnhancerState::*whole;
+    int index;  // into an array field
+  } rows[] = {
+      {1, kWhole, nullptr, &EnhancerState::freq1, 0},       {2, kWhole, nullptr, &EnhancerState::freq2, 0},
+      {3, kWhole, nullptr, &EnhancerState::quality, 0},     {4, kWhole, nullptr, &EnhancerState::scaleX, 0},
+      {5, kWhole, nullptr, &EnhancerState::scaleY, 0},      {7, kSwitch, nullptr, &EnhancerState::multiband, 0},
+      {8, kValue, &EnhancerState::volume, nullptr, 0},      {9, kSwitch, nullptr, &EnhancerState::directionPan, 0},
+      {10, kSwitch, nullptr, &EnhancerState::solo, 0},      {11, kWhole, nullptr, &EnhancerState::soloBand, 0},
+  };
+  const auto range = [&](int32_t id) {
+    float mn = 0, mx = 0;
+    (void)bridge->GetEnhancerParameter(id, &mn, &mx);
+    return std::pair<float, float>{mn, mx};
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const auto [mn, mx] = range(rows[i].id);
+    // A narrow range takes its ends by turns, a wide one a point of its own.
+    const float v = rows[i].kind == kSwitch ? (i % 2 == 0 ? 1.0f : 0.0f)
+                    : mx - mn < 10.0f       ? (i % 2 == 0 ? mx : mn)
+                                            : std::round(mn + (mx - mn) * (0.2f + 0.07f * static_cast<float>(i)));
+    e->SetParameterValueById(rows[i].id, v);
+  }
+  // The arrays: stereo 12..14, pan 15..17, gain 20..22, the output stage 27, 30 ... 42.
+  std::vector<std::pair<int32_t, const float*>> arrays;
+  for (int k = 0; k < 3; ++k) {
+    arrays.emplace_back(12 + k, &st.stereo[k]);
+    arrays.emplace_back(15 + k, &st.pan[k]);
+    arrays.emplace_back(20 + k, &st.gain[k]);
+  }
+  for (int k = 0; k < 6; ++k) arrays.emplace_back(27 + 3 * k, &st.outputStage[k]);
+  for (size_t i = 0; i < arrays.size(); ++i) {
+    const auto [mn, mx] = range(arrays[i].first);
+    e->SetParameterValueById(arrays[i].first, mn + (mx - mn) * (0.1f + 0.04f * static_cast<float>(i)));
+  }
+  engine->LoadEnhancerState();
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    const float set = e->GetParameterValueById(r.id);
+    if (r.kind == kValue) {
+      EXPECT_EQ(st.*(r.field), set);
+    } else if (r.kind == kWhole) {
+      EXPECT_EQ(st.*(r.whole), static_cast<int32_t>(set));
+    } else {
+      EXPECT_EQ(st.*(r.whole), set > 0.5f ? 1 : 0);
+    }
+  }
+  for (const auto& [id, field] : arrays) EXPECT_EQ(*field, e->GetParameterValueById(id)) << id;
+  // Neighbouring parameters hold values of their own, so that a field read
+  // from its neighbour shows.
+  std::vector<int32_t> ids;
+  for (const auto& r : rows) ids.push_back(r.id);
+  for (const auto& a : arrays) ids.push_back(a.first);
+  std::sort(ids.begin(), ids.end());
+  for (size_t i = 0; i + 1 < ids.size(); ++i)
+    if (ids[i + 1] == ids[i] + 1) {
+      EXPECT_NE(e->GetParameterValueById(ids[i]), e->GetParameterValueById(ids[i + 1])) << ids[i];
+    }
+
 }
 
 }  // namespace
