@@ -256,6 +256,30 @@ TEST_F(EditTest, EnterAndEscapeMarkThemselvesAndNotifyOnlyWithTheirFlag) {
   }
 }
 
+// A character the field takes marks its value as typed, a line feed too;
+// the Tab and Enter characters (which move on or confirm) leave the last
+// action as it was. A float field takes a comma as the decimal point.
+TEST_F(EditTest, TypedCharactersMarkTheValueTypedButTabAndEnterDoNot) {
+  Make(QVE_FLOAT_EDIT);
+  const struct {
+    WPARAM character;
+    bool typed;
+    WPARAM passed;  // the character handed on to the edit
+  } rows[] = {{'7', true, '7'}, {',', true, '.'}, {10, true, 10}, {9, false, 9}, {13, false, 13}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.character);
+    EXPECT_EQ(edit_.SendMessage(WM_QVGUI_MOUSEWHEEL, WPARAM(120), 0), 1);
+    ASSERT_EQ(edit_.LastAction(), UINT(QVE_ACTION_WHEEL));
+    MSG m{};
+    m.hwnd = edit_.GetSafeHwnd();
+    m.message = WM_CHAR;
+    m.wParam = r.character;
+    (void)edit_.PreTranslateMessage(&m);
+    EXPECT_EQ(edit_.LastAction(), UINT(r.typed ? QVE_ACTION_TYPED : QVE_ACTION_WHEEL));
+    EXPECT_EQ(m.wParam, r.passed);
+  }
+}
+
 // Up and down can be left to the plain edit: the field then leaves the
 // number to them while the other keys still step it.
 TEST_F(EditTest, UpAndDownCanBeLeftAloneWhileTheOtherKeysStillStep) {
