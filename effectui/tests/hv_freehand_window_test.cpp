@@ -545,6 +545,32 @@ TEST_F(FreehandWindow, ABumpHeldRepeatsEvery100MsAfterTheFirstSecond) {
   for (size_t i = 1; i < at.size(); ++i) EXPECT_EQ(at[i] - at[i - 1], 100);
 }
 
+// While a bump is held the owner hears of each repeat only when it asked
+// for live changes (flag 2); otherwise it hears of the edit at the release.
+TEST_F(FreehandWindow, AHeldBumpTellsTheOwnerOfEachRepeatOnlyWhenLive) {
+  using namespace rx::ui::testing;
+  for (const int live : {2, 0}) {
+    SCOPED_TRACE(live);
+    SetUpFlat();
+    graph_.SetMouseMode(HV_Freehand::kModeBump);
+    graph_.SetLiveFlags(live);
+    MouseMove(G(), POINT{150, 80});
+    MouseDown(G(), POINT{150, 80});
+    Pump();
+    owner_.requests.clear();
+    for (int ms = 10; ms <= 1500; ms += 10) Advance(10);
+    Pump();
+    const int heard = owner_.Count(HV_Freehand::kNotifyChanged);
+    if (live == 2) {
+      EXPECT_EQ(heard, 6) << "at 1 s, then every 100 ms to 1.5 s";
+    } else {
+      EXPECT_EQ(heard, 0);
+    }
+    MouseUp(G(), POINT{150, 80});
+    Pump();
+  }
+}
+
 TEST_F(FreehandWindow, TheReadoutTextIsBoundedByItsBuffer) {
   SetUpFlat();
   std::string written;
