@@ -182,6 +182,36 @@ TEST_F(GuiAnimationTest, TheStarShowsOnlyInTheTopQuarterOfTheLevel) {
   EXPECT_TRUE(a.Render(4, 0));
 }
 
+// The star's size follows the level, 15 pixels a quarter of it above 192
+// (14 at 252), with six rays; it turns a step at each frame of the top
+// quarter, from 193 on, also while still too small to show.
+TEST_F(GuiAnimationTest, TheStarGrowsWithTheLevelAndTurnsInTheTopQuarter) {
+  const struct {
+    std::vector<int> levels;  // rendered in turn, the last one looked at
+    int radius;
+    int turns;
+  } rows[] = {
+      {{252}, 14, 1},
+      {{193, 252}, 14, 2},
+      {{192, 252}, 14, 1},
+      {{236}, 10, 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.levels.front() << " then " << r.levels.back());
+    Buffers b(40, 40);
+    CStarAnimation a;
+    b.Start(a, 500);
+    a.x = a.y = 20;
+    a.lastMove = ::GetTickCount();
+    std::fill(b.saved.begin(), b.saved.end(), BYTE(10));
+    for (int level : r.levels) (void)a.Render(level, 0);
+    std::vector<BYTE> want = b.saved;
+    CGuiSternPrimitive star;
+    star.Draw(want.data(), 40, 40, 20, 20, r.radius, 6, 0.0942f * static_cast<float>(r.turns), TRUE);
+    EXPECT_TRUE(b.work == want);
+  }
+}
+
 TEST_F(GuiAnimationTest, KindsAndTheirPictures) {
   {  // blit mode 2: done at once, work untouched
     Buffers b(5, 3);
@@ -552,6 +582,14 @@ TEST_F(GuiAnimationTest, AFadeLevelWrapsAndItsWeightsAddUpTo255) {
     BYTE white[4] = {255, 255, 255, 0}, alsoWhite[4] = {255, 255, 255, 0};
     mix.Apply(white, alsoWhite, 1, 1);
     EXPECT_EQ(int(white[0]), (255 * c.first >> 8) + (255 * c.second >> 8));
+    // A mix that is not independent takes its second weight from the first
+    // at each use, whatever it held.
+    CGuiFadeMix tied(c.level);
+    tied.second = 0;
+    BYTE pixel[4] = {200, 200, 200, 0}, under[4] = {100, 100, 100, 0};
+    tied.Apply(pixel, under, 1, 1);
+    EXPECT_EQ(tied.second, 255 - c.first);
+    EXPECT_EQ(int(pixel[0]), (200 * c.first >> 8) + (100 * (255 - c.first) >> 8));
   }
 }
 
