@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "guikit/controls/shell_values.h"
@@ -293,6 +294,36 @@ TEST_F(JonKnobTest, TheAngleModeFollowsTheProgramsSettings) {
   QVSetShellValues(start);
 }
 
+// In the angle mode, once the pointer was put on the knob's tip (the first
+// move) and that move passed (the second), the value is the pointer's
+// angle around the knob's centre: right of it 80 of 100, left 20, above
+// 50, below right 95.
+TEST_F(JonKnobTest, InTheAngleModeTheValueIsThePointersAngleAroundTheCentre) {
+  const QVShellValues start = QVGetShellValues();
+  QVShellValues values = start;
+  values.flags4 = 0;
+  QVSetShellValues(values);
+  const struct {
+    POINT to;
+    int value;
+  } rows[] = {{{30, 20}, 80}, {{10, 20}, 20}, {{20, 5}, 50}, {{30, 30}, 95}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.to.x << "," << r.to.y);
+    CJonKnob knob;
+    ASSERT_TRUE(knob.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 50, 50}, &owner_, 4));
+    knob.Setup(4, 100, 20, 0, 50, &owner_, 0x10);
+    HWND h = knob.GetSafeHwnd();
+    ui::testing::MouseDown(h, POINT{20, 20});
+    ui::testing::MouseMove(h, POINT{26, 20}, ui::testing::kLeft);
+    ui::testing::MouseMove(h, POINT{25, 20}, ui::testing::kLeft);
+    EXPECT_EQ(knob.GetPos(), 50);
+    ui::testing::MouseMove(h, r.to, ui::testing::kLeft);
+    EXPECT_EQ(knob.GetPos(), r.value);
+    ui::testing::MouseUp(h, r.to);
+  }
+  QVSetShellValues(start);
+}
+
 // Every direction the knob takes, each alone from the middle of its range:
 // a drag to the right or up raises the value by the pixels moved, to the
 // left or down lowers it, with Shift a tenth (truncated) and with Ctrl ten
@@ -457,6 +488,29 @@ TEST_F(JonKnobTest, SkinColoursOnlyInRange) {
   EXPECT_EQ(knob.PointerColour(), RGB(10, 20, 30));
   EXPECT_EQ(knob.DefaultColour(), RGB(100, 0, 0));
   SetSkinFolder(folder.Path("none"));
+}
+
+// A key name of up to 254 characters is read: a prefix of 249 characters
+// still gives its pointer colour and one of 243 its colour at the default
+// position; one character more and the given colours stay.
+TEST_F(JonKnobTest, SkinColourKeysAreReadUpTo254Characters) {
+  const struct {
+    size_t length;
+    bool pointer, atDefault;
+  } rows[] = {{243, true, true}, {244, true, false}, {249, true, false}, {250, false, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.length);
+    const std::string prefix(r.length, 'k');
+    guikit_test::TempFolder folder;
+    folder.Write("Surface.ini",
+                 "[Rack]\r\n" + prefix + "Color=10,20,30\r\n" + prefix + "ColorDefPos=40,50,60\r\n");
+    SetSkinFolder(folder.Path(""));
+    CJonKnob knob;
+    ApplySkinKnobColours(&knob, "Rack", prefix.c_str(), RGB(0, 0, 100), RGB(100, 0, 0));
+    EXPECT_EQ(knob.PointerColour(), r.pointer ? RGB(10, 20, 30) : RGB(0, 0, 100));
+    EXPECT_EQ(knob.DefaultColour(), r.atDefault ? RGB(40, 50, 60) : RGB(100, 0, 0));
+    SetSkinFolder(folder.Path("none"));
+  }
 }
 
 }  // namespace
