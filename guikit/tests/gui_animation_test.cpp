@@ -459,6 +459,9 @@ TEST_F(VisibilityMaskTest, RowBitsBoundsAndOneBitmap) {
   EXPECT_EQ(mask.RowBits(), 48);
   EXPECT_FALSE(mask.IsVisible(12, 4));
   EXPECT_TRUE(mask.IsVisible(25, 11));
+  // The scaled mask's first and last columns too.
+  EXPECT_TRUE(mask.IsVisible(0, 0));
+  EXPECT_TRUE(mask.IsVisible(39, 11));
 }
 
 // A mask without a picture (new, refused an empty picture, or cleared)
