@@ -758,6 +758,50 @@ TEST_F(FaderTest, KeyNotificationDropsRepeatsAndPassesFirstPresses) {
   fader_.RemoveListener(&ear);
 }
 
+// The mark of the default is centred on the default's pixel along the
+// track, either way: a mark ten pixels long covers the five pixels before
+// it and the four after, and no more; across the track it is centred too.
+TEST_F(FaderTest, TheDefaultMarkIsCentredOnTheDefaultEitherWay) {
+  const COLORREF back = RGB(200, 0, 0), mark = RGB(0, 200, 0), thumb = RGB(0, 0, 200);
+  CQV_DIB source;
+  ASSERT_TRUE(source.Create(30, 10, 24));
+  source.FillRect(RECT{0, 0, 10, 10}, back);
+  source.FillRect(RECT{10, 0, 20, 10}, mark);
+  source.FillRect(RECT{20, 0, 30, 10}, thumb);
+  for (const UINT flags : {0u, UINT(QVF_HORIZONTAL)}) {
+    SCOPED_TRACE(flags);
+    if (fader_.GetSafeHwnd()) fader_.DestroyWindow();
+    QVFaderInitData init;
+    init.options = QVF_OPT_CREATE | QVF_OPT_INIT | QVF_OPT_BKGDIB | QVF_OPT_BKGDEF | QVF_OPT_THUMBDIB;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = (flags & QVF_HORIZONTAL) ? RECT{10, 10, 210, 30} : RECT{10, 10, 30, 210};
+    init.flags = flags;
+    init.maximum = 100;
+    init.defaultValue = 50;
+    init.position = 10;
+    init.background = QVFaderPicture{&source, RECT{0, 0, 10, 10}};
+    init.defaultMark = QVFaderPicture{&source, RECT{10, 0, 20, 10}};
+    init.thumb = QVFaderPicture{&source, RECT{20, 0, 30, 10}};
+    ASSERT_TRUE(fader_.InitFromData(&owner_, 100, &init));
+    fader_.CalcTrack();
+    fader_.Invalidate(TRUE);
+    const QImage shot = ui::testing::Snapshot(fader_.GetSafeHwnd());
+    const int at = fader_.ValueToPixel(50);
+    const auto along = [&](int p, int across = 10) {
+      return (flags & QVF_HORIZONTAL) ? ui::testing::PixelAt(shot, p, across) : ui::testing::PixelAt(shot, across, p);
+    };
+    EXPECT_EQ(along(at - 6), back);
+    EXPECT_EQ(along(at - 5), mark);
+    EXPECT_EQ(along(at + 4), mark);
+    EXPECT_EQ(along(at + 5), back);
+    // Across the track it is centred in the fader's 20 pixels.
+    EXPECT_EQ(along(at, 4), back);
+    EXPECT_EQ(along(at, 5), mark);
+    EXPECT_EQ(along(at, 14), mark);
+    EXPECT_EQ(along(at, 15), back);
+  }
+}
+
 // The picture options of the init record fill the slots numbered 0, 1, 2,
 // 3 and 5 (4 is left spare), and each number selects what is painted: the
 // background from 0, the mark at the default from 1, the thumb from 2, the
