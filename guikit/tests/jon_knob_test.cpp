@@ -253,18 +253,22 @@ TEST_F(JonKnobTest, TheBackgroundIsThePartOfTheSourceOrAllOfIt) {
   } cases[] = {
       {{0, 0, 0, 0}, 0, 8}, {{2, 2, 2, 5}, 0, 8}, {{2, 1, 6, 1}, 0, 8}, {{4, 1, 8, 3}, 4, 4}, {{1, 0, 3, 2}, 1, 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.part.left << "," << c.part.top << "," << c.part.right << "," << c.part.bottom);
-    CJonKnob knob;
-    ASSERT_TRUE(knob.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 50, 50}, &owner_, 6));
-    ASSERT_NE(knob.SetupFromDIB(6, 100, 0, &source, 0, &owner_, 0, c.part.left, c.part.top, c.part.right,
-                                c.part.bottom),
-              0);
-    const QImage shot = ui::testing::Snapshot(knob.GetSafeHwnd());
-    const int firstRow = c.part.left == c.part.right || c.part.top == c.part.bottom ? 0 : c.part.top;
-    for (int x = 0; x < c.width; ++x)
-      EXPECT_EQ(ui::testing::PixelAt(shot, x, 0), RGB(20 * (c.firstColumn + x), 0, 100 + 20 * firstRow)) << x;
-    EXPECT_NE(GetBValue(ui::testing::PixelAt(shot, c.width, 0)), 100 + 20 * firstRow) << "past the background";
+  // Keyed (magenta left out) or not: the source has no magenta.
+  for (const int flags : {0, int(CJonKnob::kKeyed)}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.part.left << "," << c.part.top << "," << c.part.right << "," << c.part.bottom
+                                      << " flags " << flags);
+      CJonKnob knob;
+      ASSERT_TRUE(knob.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 50, 50}, &owner_, 6));
+      ASSERT_NE(knob.SetupFromDIB(6, 100, 0, &source, 0, &owner_, flags, c.part.left, c.part.top, c.part.right,
+                                  c.part.bottom),
+                0);
+      const QImage shot = ui::testing::Snapshot(knob.GetSafeHwnd());
+      const int firstRow = c.part.left == c.part.right || c.part.top == c.part.bottom ? 0 : c.part.top;
+      for (int x = 0; x < c.width; ++x)
+        EXPECT_EQ(ui::testing::PixelAt(shot, x, 0), RGB(20 * (c.firstColumn + x), 0, 100 + 20 * firstRow)) << x;
+      EXPECT_NE(GetBValue(ui::testing::PixelAt(shot, c.width, 0)), 100 + 20 * firstRow) << "past the background";
+    }
   }
 }
 
