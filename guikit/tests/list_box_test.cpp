@@ -237,6 +237,28 @@ TEST_F(ListBoxTest, TheRecordsColoursPaintEachRow) {
   ::ReleaseDC(list.GetSafeHwnd(), dc);
 }
 
+// A record without colours leaves the list black on white.
+TEST_F(ListBoxTest, WithoutColoursTheListIsBlackOnWhite) {
+  CQV_ListBox list;
+  QVListBoxInitData init;
+  init.options = QVL_OPT_CREATE | QVL_OPT_INIT;
+  init.style = WS_CHILD | WS_VISIBLE | LBS_NOINTEGRALHEIGHT;
+  init.rect = RECT{10, 10, 110, 90};
+  ASSERT_TRUE(list.InitFromData(&dialog_, 461, &init));
+  HDC dc = ::GetDC(list.GetSafeHwnd());
+  ::SetTextColor(dc, RGB(1, 2, 3));
+  ::SetBkColor(dc, RGB(1, 2, 3));
+  const LRESULT brush = dialog_.SendMessage(WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc),
+                                            reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
+  EXPECT_NE(brush, 0);
+  EXPECT_EQ(::GetTextColor(dc), RGB(0, 0, 0));
+  EXPECT_EQ(::GetBkColor(dc), RGB(255, 255, 255));
+  ::ReleaseDC(list.GetSafeHwnd(), dc);
+  list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  t::Pump();
+  EXPECT_EQ(t::PixelAt(t::Snapshot(list.GetSafeHwnd()), 30, 40), RGB(255, 255, 255));
+}
+
 }  // namespace
 }  // namespace rx
 
