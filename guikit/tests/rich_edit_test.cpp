@@ -116,5 +116,33 @@ TEST_F(RichEditTest, ABarWithoutItsRecordOrFlagIsNotMade) {
   EXPECT_FALSE(edit.InitFromData(nullptr, 1, &init));
 }
 
+// Each bar is made from its own record, the horizontal one from the first:
+// with only that record given, the horizontal bar stands below the text
+// and no vertical one is made.
+TEST_F(RichEditTest, EachBarIsMadeFromItsOwnRecord) {
+  CQV_RichEditCtrlEx edit;
+  QVScrollBarInitData bar;
+  QVRichEditInitData init;
+  init.options = QVRE_OPT_CREATE | QVRE_OPT_INIT | QVRE_OPT_QVSCROLLBARH | QVRE_OPT_QVSCROLLBARV |
+                 QVRE_OPT_CREATEQVSCROLLBARS;
+  init.style = WS_CHILD | WS_VISIBLE | WS_HSCROLL | ES_MULTILINE;
+  init.rect = RECT{10, 10, 160, 110};
+  init.flags = QVRE_FLAG_USEQVSCROLLBARS;
+  init.bars[0].init = &bar;
+  init.bars[0].style = WS_CHILD | WS_VISIBLE;
+  ASSERT_TRUE(edit.InitFromData(&dialog_, 502, &init));
+  EXPECT_EQ(edit.Bar(TRUE), nullptr);
+  CQV_ScrollBar* h = edit.Bar(FALSE);
+  ASSERT_NE(h, nullptr);
+  RECT client{}, barRect{};
+  ::GetClientRect(edit.GetSafeHwnd(), &client);
+  ::GetWindowRect(h->GetSafeHwnd(), &barRect);
+  POINT corner{barRect.left, barRect.top};
+  ::ScreenToClient(dialog_.GetSafeHwnd(), &corner);
+  EXPECT_EQ(corner.x, 10);
+  EXPECT_EQ(corner.y, 10 + client.bottom);
+  h->DestroyWindow();
+}
+
 }  // namespace
 }  // namespace rx
