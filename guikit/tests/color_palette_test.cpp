@@ -8,11 +8,13 @@
 #include <QColorDialog>
 #include <QContextMenuEvent>
 #include <filesystem>
+#include <string>
 
 #include "guikit/legacy/color_dialog.h"
 #include "guikit/legacy/legacy_hooks.h"
 #include "guikit/tests/guikit_test_files.h"
 #include "platform/base/files.h"
+#include "platform/base/strings.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/testing/fixture.h"
 
@@ -113,6 +115,19 @@ TEST(ColorDialog, PaletteMenuLoadsAndSavesAndRunsTheChooserAgain) {
   EXPECT_STREQ(text, "Save current user colors as...");
   EXPECT_EQ(GetMenuItemID(menu, 3), 42164u);
   DestroyMenu(menu);
+  // In German both texts come from the program's string table.
+  {
+    const std::string language = platform::StringTableLanguage();
+    ASSERT_TRUE(platform::SetStringTableLanguage("de"));
+    HMENU german = CreatePopupMenu();
+    EXPECT_EQ(dialog.BuildPaletteMenu(german), 1);
+    GetMenuString(german, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Farbpaletten");
+    GetMenuString(german, 3, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Aktuelle Benutzerfarben speichern unter...");
+    DestroyMenu(german);
+    (void)platform::SetStringTableLanguage(language);
+  }
 
   // Each palette file is an entry of its own, numbered from the first.
   {
