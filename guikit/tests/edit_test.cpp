@@ -669,6 +669,8 @@ TEST_F(EditTest, TheLevelBarFollowsSetLevelOrTheShownValue) {
       {-1.0f, 0.0f, 0, "below 0: no bar"},
       {1.5f, -1.0f, 30, "a negative range returns to the shown value 30 of 0..100"},
       {1.5f, 0.0f, 30, "and stays there while the range is 0"},
+      {0.25f, 1.0f, 25, "a range of 1 is a scale as well"},
+      {1.5f, -1.0f, 30, "and the shown value again"},
   };
   for (const Case& c : cases) {
     edit_.SetLevel(c.level, c.range);
