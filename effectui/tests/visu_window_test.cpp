@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "effects/compute/playback_visualisation.h"
@@ -16,12 +18,14 @@
 #include "effectui/visual/core/visu_feed.h"
 #include "effectui/visual/core/visu_kinds.h"
 #include "effectui/visual/core/visu_window_list.h"
+#include "effectui/visual/visu_context_menu.h"
 #include "effectui/visual/visu_window.h"
 #include "engine/core/records.h"
 #include "engine/playback/output_units.h"
 #include "guikit/tests/recorded_controls.h"
 #include "platform/base/files.h"
 #include "platform/base/profile_ini.h"
+#include "platform/ui/menu/menu.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -347,6 +351,49 @@ TEST(VisuWindowTest, TheLastWindowClosedStoresTheGroupFirst) {
   for (int n = 1; n < kPlaybackVisSlots; ++n) EXPECT_EQ(g_slots[n].flags & 1, 0) << n;
   EXPECT_TRUE(AllVisuWindows().empty());
   SetVisuSlotAccess(nullptr);
+}
+
+// The analyser windows' context menu as it is loaded: each entry's command
+// number and text, in order, within its submenu; "-" a separator.
+TEST(VisuContextMenu, EveryEntryHasItsNumberAndTextInItsPlace) {
+  RegisterVisuContextMenu();
+  HMENU menu = LoadMenu(nullptr, kVisuMenuName);
+  ASSERT_NE(menu, nullptr);
+  std::vector<std::string> seen;
+  const std::function<void(HMENU, const std::string&)> walk = [&](HMENU m, const std::string& in) {
+    for (int i = 0; i < GetMenuItemCount(m); ++i) {
+      char text[128] = {};
+      GetMenuString(m, UINT(i), text, sizeof text, MF_BYPOSITION);
+      if (HMENU sub = GetSubMenu(m, i)) {
+        walk(sub, in + text + "/");
+      } else if (GetMenuState(m, UINT(i), MF_BYPOSITION) & MF_SEPARATOR) {
+        seen.push_back(in + "-");
+      } else {
+        seen.push_back(in + std::to_string(GetMenuItemID(m, i)) + " " + text);
+      }
+    }
+  };
+  walk(GetSubMenu(menu, 0), "");
+  DestroyMenu(menu);
+  const std::vector<std::string> want = {
+      "33708 Oscillograph", "33709 Phase correlation", "33710 Peak meter", "33711 Spectroscope",
+      "33719 Spectrogramme", "-",
+      "Value Range / Display/33717 -90 dB Min", "Value Range / Display/33716 -60 dB Min",
+      "Value Range / Display/33715 -30 dB Min", "Value Range / Display/33884 -10 dB Min ",
+      "Value Range / Display/-", "Value Range / Display/33931 -6 dB Max", "Value Range / Display/33718 0 dB Max",
+      "Value Range / Display/33714 6 dB Max", "Value Range / Display/-", "Value Range / Display/33713 Grid",
+      "Value Range / Display/33930 Non-linear dB scale", "Value Range / Display/33836 Show peak meter values",
+      "Value Range / Display/33855 RMS",
+      "Speed/33732 Fast", "Speed/33733 Average", "Speed/33734 Slow", "Speed/-", "Speed/33862 User defined...",
+      "Peak hold/33839 Show peak hold", "Peak hold/-", "Peak hold/33841 Short peak hold time",
+      "Peak hold/33840 Long peak hold time", "Peak hold/33848 Permanent peak hold",
+      "Peak hold/33843 User defined...", "Peak hold/-", "Peak hold/33850 Quick peak decay",
+      "Peak hold/33851 Medium peak decay", "Peak hold/33854 Slow peak decay", "Peak hold/33853 User defined...",
+      "-", "33863 Frequency bands...",
+  };
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(VisuMenuText(33713), "Grid");
+  EXPECT_EQ(VisuMenuText(33863), "Frequency bands...");
 }
 
 }  // namespace
