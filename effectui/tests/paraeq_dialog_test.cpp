@@ -713,6 +713,31 @@ TEST_F(ParaEqDialog, PreviewPlaysTheWaveOfAnArrangementsObject) {
   CloseProjekt(w, 0);
 }
 
+// A preview starts each section's filter from silence: its histories are
+// cleared, the word after them (the section's marks) is kept.
+TEST_F(ParaEqDialog, APreviewClearsEachSectionsHistoriesAndKeepsItsMarks) {
+  ProjektInfo* w = SineWave("histories");
+  std::vector<float> marks;
+  bool cleared = true;
+  Drive([&](HWND d) {
+    eq::SharedEqState& shared = eq::GetSharedEq();
+    for (int i = 0; i < 5; ++i) {
+      std::fill(shared.block.sections[i].w + 6, shared.block.sections[i].w + 14, 0.5f);
+      shared.block.sections[i].w[14] = 7.0f + static_cast<float>(i);
+    }
+    Click(d, CParaEQ::kTest);
+    for (int i = 0; i < 5; ++i) {
+      for (int k = 6; k < 14; ++k) cleared = cleared && shared.block.sections[i].w[k] == 0.0f;
+      marks.push_back(shared.block.sections[i].w[14]);
+    }
+    Click(d, CParaEQ::kTest);
+  });
+  EXPECT_EQ(RunParaEqDialogOffline(w), 0);
+  EXPECT_TRUE(cleared);
+  EXPECT_EQ(marks, (std::vector<float>{7.0f, 8.0f, 9.0f, 10.0f, 11.0f}));
+  CloseProjekt(w, 0);
+}
+
 // The setup chosen last is the one a new opening shows pressed and loads;
 // the values shown go into it at every close.
 TEST_F(ParaEqDialog, TheCurrentSetupOutlivesTheDialog) {
