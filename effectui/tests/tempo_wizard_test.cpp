@@ -922,6 +922,30 @@ TEST_F(TempoWizard, EachPageShowsItsPhasesTitleAndButtons) {
   });
 }
 
+// The start page and the analysis page show the wave in its own colour
+// (0: the display's default) on the light grey, whatever colours the user
+// chose before.
+TEST_F(TempoWizard, TheStartAndAnalysisPagesShowTheWaveInItsOwnColours) {
+  RunOnClicks("colours.rap", [&](HWND dlg) {
+    D* w = Wizard(dlg);
+    ASSERT_NE(w, nullptr);
+    BeatWizardState& s = GetBeatWizardState();
+    s.analysed = true;
+    for (const int phase : {5, 0}) {
+      SCOPED_TRACE(phase);
+      w->ShowWizardPhase(phase == 5 ? 3 : 5);
+      s.displayForeColour = RGB(1, 2, 3);
+      s.displayBackColour = RGB(4, 5, 6);
+      w->ShowWizardPhase(phase);
+      ui::testing::Pump();
+      ASSERT_EQ(w->GetWizardPhase(), phase);
+      EXPECT_EQ(s.displayForeColour, 0u);
+      EXPECT_EQ(s.displayBackColour, RGB(217, 220, 224));
+    }
+    Click(dlg, D::kCancel);
+  });
+}
+
 // The correction page offers "x 2" and "/ 2" where the list holds the
 // tempo doubled or halved, and shows the chosen tempo, for every chosen
 // sequence, the first one (number 0) too; with none chosen it offers
