@@ -72,6 +72,18 @@ TEST_F(PeakMeterTest, LevelsMapOntoTheBarOnEachScale) {
   }
 }
 
+// Set up again, a meter starts with its bar empty, whatever it showed.
+TEST_F(PeakMeterTest, ASetUpStartsTheBarEmpty) {
+  Make(0);
+  CQV_PeakMeterCtrl meter;
+  meter.Init(1.0f, nullptr, nullptr, QVP_HORIZONTAL, nullptr);
+  meter.SetLength(100);
+  (void)meter.SetLevel(0.5f, TRUE, 0, FALSE);
+  ASSERT_EQ(meter.GetChannelPosition(0), 50);
+  meter.Init(1.0f, nullptr, nullptr, QVP_HORIZONTAL, nullptr);
+  EXPECT_EQ(meter.GetChannelPosition(0), 0);
+}
+
 TEST_F(PeakMeterTest, DegenerateScalesStayOnTheBar) {
   struct Case {
     UINT flags;
