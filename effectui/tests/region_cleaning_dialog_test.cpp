@@ -1773,6 +1773,9 @@ TEST_F(SpectralCleaning, RegionColoursComeFromTheSkinsKeys) {
       {"colSliceFrameRect=10,20,30,300", false, 0x001E140Au},
       {"colSliceFrameRect=300,20,30,40", false, 0xFF966464u},
       {"colSliceFrameRect=10,-1,30,40", false, 0xFF966464u},
+      {"colSliceFrameRect=0,0,0,0", false, 0x00000000u},  // each number's ends are in range
+      {"colSliceFrameRect=255,255,255,255", false, 0xFFFFFFFFu},
+      {"colSliceFrameRect=256,0,0,0", false, 0xFF966464u},
       {"", false, 0xFF966464u},
       {"colSliceFrameRect=10,20,30,40\ncolSliceFrameRectNoAlpha=1,2,3,255", true, 0xFF030201u},
       {"colSliceFrameRect=10,20,30,40\ncolSliceFrameRectNoAlpha=1,2,3,255", false, 0x281E140Au},
