@@ -509,6 +509,7 @@ TEST_F(StereoEnhancerDialog, OkWithSoloAsksFirst) {
     if (q.kind == pf::ScriptedUserBridge::Asked::kRequester) {
       ++asked;
       EXPECT_EQ(q.text, "SOLO mode is Active !\nDo you want to use this setting for the Effect calculation ?");
+      EXPECT_EQ(q.captions, (std::vector<std::string>{"Continue", "Cancel"}));
     }
   EXPECT_EQ(asked, 2);
 }
