@@ -26,6 +26,7 @@
 #include "engine/edit/arr_objects.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/object_render.h"
+#include "engine/project/project_shell.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/null_transport_util.h"
@@ -521,6 +522,54 @@ TEST_F(AudioFXPageTest, EachClickOnBypassAllSwitchesItOnceAndOffGivesEveryEffect
     EXPECT_EQ(seen.firstOn, after[i].firstOn) << "the effect that was on";
     EXPECT_EQ(seen.secondOn, after[i].secondOn) << "the effect that was off";
   }
+}
+
+// A strip switched on the object page that takes the object's last active
+// effect, or gives it its first again, has the project window repaint the
+// object at once (flags 1); a switch that leaves the object with effects
+// as it was asks for no repaint.
+TEST_F(AudioFXPageTest, AStripThatChangesWhetherTheObjectHasEffectsRepaintsItsWindowAtOnce) {
+  ProjektInfo* p = Project();
+  ASSERT_NE(ProjectPage(p), nullptr);
+  ShowAudioFXPage(p, object_, 1, 0, -1);
+  CAudioFXPage* objectPage = GetAudioFXPage(1);
+  ASSERT_NE(objectPage, nullptr);
+  std::vector<int> refreshes;
+  ShellHooks& hooks = GetShellHooks();
+  const auto kept = hooks.refreshProjectWindow;
+  hooks.refreshProjectWindow = [&](ProjektInfo* project, int flags) {
+    if (project == p) refreshes.push_back(flags);
+    return 1;
+  };
+  const auto toggle = [&](int id, int check) {
+    JN_UniButton* b = objectPage->Button(id);
+    ASSERT_NE(b, nullptr);
+    b->SetCheck(check);
+    objectPage->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+  };
+  toggle(40735, 1);  // the enhancer on
+  ASSERT_TRUE(ObjectHasActiveEffects(p, object_));
+  const struct {
+    const char* what;
+    int button, check;
+    bool active;                 // afterwards
+    std::vector<int> refreshes;  // the step's
+  } steps[] = {
+      {"the reverb on as well", 40622, 1, true, {}},
+      {"the reverb off again", 40622, 0, true, {}},
+      {"the enhancer off: none left", 40735, 0, false, {1}},
+      {"the enhancer on again", 40735, 1, true, {1}},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    refreshes.clear();
+    toggle(s.button, s.check);
+    EXPECT_EQ(ObjectHasActiveEffects(p, object_), s.active);
+    EXPECT_EQ(refreshes, s.refreshes);
+  }
+  hooks.refreshProjectWindow = kept;
+  CloseAudioFXPage(1);
+  ui::testing::Pump();
 }
 
 // The object page opens on the object that carries the editor's mark,
