@@ -524,10 +524,11 @@ TEST_F(AudioFXPageTest, EachClickOnBypassAllSwitchesItOnceAndOffGivesEveryEffect
   }
 }
 
-// A strip switched on the object page that takes the object's last active
-// effect, or gives it its first again, has the project window repaint the
-// object at once (flags 1); a switch that leaves the object with effects
-// as it was asks for no repaint.
+// A strip switched on the object page (by its button, or by its fader
+// while off) that takes the object's last active effect, or gives it its
+// first again, has the project window repaint the object at once (flags
+// 1); a switch that leaves the object with effects as it was asks for no
+// repaint.
 TEST_F(AudioFXPageTest, AStripThatChangesWhetherTheObjectHasEffectsRepaintsItsWindowAtOnce) {
   ProjektInfo* p = Project();
   ASSERT_NE(ProjectPage(p), nullptr);
@@ -551,19 +552,25 @@ TEST_F(AudioFXPageTest, AStripThatChangesWhetherTheObjectHasEffectsRepaintsItsWi
   ASSERT_TRUE(ObjectHasActiveEffects(p, object_));
   const struct {
     const char* what;
-    int button, check;
+    int button, check;           // a button of 40736 is the enhancer's fader, moved
     bool active;                 // afterwards
     std::vector<int> refreshes;  // the step's
   } steps[] = {
       {"the reverb on as well", 40622, 1, true, {}},
       {"the reverb off again", 40622, 0, true, {}},
       {"the enhancer off: none left", 40735, 0, false, {1}},
-      {"the enhancer on again", 40735, 1, true, {1}},
+      {"the enhancer's fader moved switches it on", 40736, 0, true, {1}},
+      {"the enhancer off again", 40735, 0, false, {1}},
+      {"the enhancer on by its button", 40735, 1, true, {1}},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.what);
     refreshes.clear();
-    toggle(s.button, s.check);
+    if (s.button == 40736) {
+      objectPage->SendMessage(WM_FADER_MOVED, 40736, 60);
+    } else {
+      toggle(s.button, s.check);
+    }
     EXPECT_EQ(ObjectHasActiveEffects(p, object_), s.active);
     EXPECT_EQ(refreshes, s.refreshes);
   }
