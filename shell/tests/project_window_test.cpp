@@ -2478,6 +2478,12 @@ TEST(RulerScale, StepsOfEachUnit) {
   EXPECT_EQ(RoundUpToMultiple(0, 7), 0);
   EXPECT_EQ(RoundUpToMultiple(14, 7), 14);
   EXPECT_EQ(RoundUpToMultiple(15, 7), 21);
+  // The label estimate: 7 pixels a character, none for no text.
+  const struct {
+    const char* text;
+    int width;
+  } labels[] = {{nullptr, 0}, {"", 0}, {"1", 7}, {"00:01:02.500", 84}};
+  for (const auto& l : labels) EXPECT_EQ(EstimateTextWidth(l.text), l.width) << (l.text ? l.text : "(null)");
 }
 
 // Every entry of the ruler's table, unit by unit: the step in samples and
