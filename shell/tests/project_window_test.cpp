@@ -594,10 +594,11 @@ TEST_F(ProjectWindowTest, TheRulerCursorGlyphsMoveAndGiveTheRulerBack) {
     int playX;  // -1: none
   };
   const int xStart = xEdit;
+  // The modes by their numbers: callers pass them as numbers too.
   const Step steps[] = {
-      {"shown at a position", 3 * p->pi_Length / 4, kCursorsShowPlay, xPlay},
-      {"without one at the range's start", -1, kCursorsShowPlay, xStart},
-      {"mode 0 while nothing plays takes it off", -1, kCursorsMoved, -1},
+      {"shown at a position", 3 * p->pi_Length / 4, 2, xPlay},
+      {"without one at the range's start", -1, 2, xStart},
+      {"mode 0 while nothing plays takes it off", -1, 0, -1},
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(st.what);
@@ -619,8 +620,10 @@ TEST_F(ProjectWindowTest, TheRulerCursorGlyphsMoveAndGiveTheRulerBack) {
   ::DeleteObject(black);
   RefreshPlayCursors(p, nullptr, -1);
   EXPECT_EQ(::GetPixel(dc, xEdit, y), 0x000000u);
+  DrawPlayCursors(p, nullptr, -1, -1, 0);
+  EXPECT_EQ(::GetPixel(dc, xEdit, y), 0x000000u);
   // Mode 1 draws both again.
-  DrawPlayCursors(p, nullptr, -1, -1, kCursorsAll);
+  DrawPlayCursors(p, nullptr, -1, -1, 1);
   EXPECT_EQ(::GetPixel(dc, xEdit, y), kEditCursorColour);
   ::ReleaseDC(view->m_hWnd, dc);
   // A glyph shows for a position within the pane's section, both ends
