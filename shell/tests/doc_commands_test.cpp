@@ -1879,6 +1879,12 @@ TEST_F(DocCommandsTest, ANewObjectComesFromTheWaveProjectActiveBefore) {
   EXPECT_EQ(o->ple_EndZeit - o->ple_StartZeit, 2000);
   EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrackByIndex(vip, 0)->si_Objects), nullptr);
   EXPECT_EQ(GetActiveProject(), vip) << "the arrangement stays the active project";
+  // In one undo step under the name a dropped object's step has.
+  ASSERT_EQ(vip->pi_UndoCount, 1);
+  EXPECT_EQ(std::string(GetUndoSnapshotAt(vip, vip->pi_UndoPosition)->pi_UndoName)
+                .rfind("Creating new object by Drag & Drop\t", 0),
+            0u)
+      << GetUndoSnapshotAt(vip, vip->pi_UndoPosition)->pi_UndoName;
 }
 
 // A track the user adds to an arrangement through the window's commands
