@@ -1990,6 +1990,7 @@ TEST_F(DocCommandsTest, TheCdTrackListShowsEveryTrackWithItsLength) {
   Send(33765);
   EXPECT_EQ(Messages().back(),
             "Das VIP hat 2 TrackMarker\n\nT: 1\t0\tIntro\tLen:40000\nT: 2\t40000\tSong\tLen:50000\n");
+  EXPECT_EQ(bridge_->bridge.Questions().back().flags, 0x40u) << "an information box";
   EXPECT_EQ(State(vip), before);
   // The list is one text of fewer than 10000 characters: 67 tracks whose
   // lines end at character 9999 are all listed; one character more and the
@@ -2029,6 +2030,7 @@ TEST_F(DocCommandsTest, TheArrangementLengthCountsCdSeconds) {
   EXPECT_NE(Messages().back().find("von 144000 Samples, das entspricht 3 Sekunden, entspricht 0 Minuten"),
             std::string::npos)
       << Messages().back();
+  EXPECT_EQ(bridge_->bridge.Questions().back().flags, 0x40u) << "an information box";
   EXPECT_EQ(State(vip), before);
   // Whole seconds and minutes of CD samples (2646000 a minute), at and one
   // short of three minutes.
