@@ -8977,6 +8977,8 @@ TEST_F(DocCommandsTest, TheAudioFoldersOpenInTheFileManager) {
   Send(33376);
   EXPECT_EQ(started.size(), 1u);
   EXPECT_EQ(Messages().size(), messages + 1);
+  EXPECT_EQ(Messages().back(), "The folder:\n" + s.RamDirectory + "/\ncould not be opened.");
+  EXPECT_EQ(bridge_->bridge.Questions().back().flags, 0x30u) << "a warning box";
   s.HDDirectory = hd;
   s.RamDirectory = ram;
   ui::win::SetDesktopLauncher({});
