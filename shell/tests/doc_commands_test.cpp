@@ -9261,6 +9261,21 @@ TEST_F(DocCommandsTest, TheSamplerExportWritesTheProjectAsAWaveFile) {
   bridge_->bridge.QueueFileDialogAnswer({mixed});
   Send(33902);
   EXPECT_TRUE(std::filesystem::exists(mixed));
+  // A sampler zone: one channel, the mean of both, of 16 bits at the
+  // arrangement's rate, every frame of it.
+  std::string mix;
+  ASSERT_TRUE(platform::ReadWholeFile(mixed, mix));
+  const size_t fmt = mix.find("fmt ");
+  const size_t mixData = mix.find("data");
+  ASSERT_NE(fmt, std::string::npos);
+  ASSERT_NE(mixData, std::string::npos);
+  const auto u16 = [&](size_t at) { return static_cast<uint8_t>(mix[at]) | static_cast<uint8_t>(mix[at + 1]) << 8; };
+  const auto u32 = [&](size_t at) { return static_cast<uint32_t>(u16(at)) | static_cast<uint32_t>(u16(at + 2)) << 16; };
+  EXPECT_EQ(u16(fmt + 8), 1) << "PCM";
+  EXPECT_EQ(u16(fmt + 10), 1) << "channels";
+  EXPECT_EQ(u32(fmt + 12), 44100u) << "rate";
+  EXPECT_EQ(u16(fmt + 22), 16) << "bits";
+  EXPECT_EQ(u32(mixData + 4), 44100u * 2) << "data bytes";
   EXPECT_FALSE(std::filesystem::exists(Folder() + "mixed.H0"));
   EXPECT_FALSE(std::filesystem::exists(Folder() + "mixed.rap"));
 }
