@@ -669,6 +669,18 @@ TEST_F(ViewMouseTest, TheSectionCentresOnAPositionWithinTheProject) {
   }
 }
 
+// Each of the three panes has its master mapping in the first track; a
+// pane before the first counts as the first, one past the last as the last.
+TEST_F(ViewMouseTest, EachPaneHasItsMasterMappingAndOthersTheNearestOne) {
+  ProjektInfo* p = WaveWindow(1000);
+  SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  const struct {
+    int pane, mapping;
+  } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 2}, {99, 2}};
+  for (const auto& c : cases) EXPECT_EQ(GetMasterMapping(p, c.pane), &first->si_Views[c.mapping]) << c.pane;
+  EXPECT_EQ(GetMasterMapping(nullptr, 0), nullptr);
+}
+
 // Ranges drawn, clicked, extended and moved with the mouse.
 // The zoom key (option 21) counts as held from its press until another
 // key goes down or up; Shift leaves it held, and so does the release of
