@@ -9233,8 +9233,19 @@ namespace {
 // chosen name, its data the project's values; Cancel writes nothing.
 TEST_F(DocCommandsTest, TheSamplerExportWritesTheProjectAsAWaveFile) {
   Windowed(Ramp("sampler", 400));
-  bridge_->bridge.QueueFileDialogAnswer({});
+  // The dialog offers wave files first.
+  struct FilterSpy : platform::ScriptedUserBridge {
+    std::string filter;
+    bool FileDialog(platform::FileDialogRequest& request) override {
+      filter = request.filter;
+      return ScriptedUserBridge::FileDialog(request);
+    }
+  } spy;
+  platform::UserBridge* kept = platform::SetUserBridge(&spy);
+  spy.QueueFileDialogAnswer({});
   Send(33902);
+  platform::SetUserBridge(kept);
+  EXPECT_EQ(spy.filter, "WAV-files (*.wav)|*.wav|All files (*.*)|*.*||");
   const std::string path = Folder() + "zone.wav";
   EXPECT_FALSE(std::filesystem::exists(path));
   bridge_->bridge.QueueFileDialogAnswer({path});
