@@ -4673,6 +4673,44 @@ TEST_F(DocTransportTest, TheChannelChoiceAndTheBypassOfTheSelectedObjectsToggle)
 namespace rx {
 namespace {
 
+// Each mixer command has the arrangement's window redrawn in the way its
+// change needs, before anything else redraws it: laid out and painted at
+// once (0), or marked for the next paint (1), with the track headers too
+// (5).
+TEST_F(DocTransportTest, EachMixerCommandRedrawsTheWindowAsItsChangeNeeds) {
+  ProjektInfo* wave = Ramp("redraw-src", 1000);
+  ProjektInfo* vip = Windowed(Arrangement("redraw", 2, 44100, 10000));
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 1000, true), nullptr);
+  std::vector<int> modes;
+  const auto kept = GetShellHooks().refreshWindow;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int flags) {
+    if (p == vip) modes.push_back(flags);
+  };
+  const struct {
+    const char* what;
+    uint32_t id;
+    int mode;
+  } cases[] = {
+      {"an aux bus", 33831, 1},
+      {"the right channel only", 34457, 0},
+      {"the object's effects off", 39920, 0},
+      {"the track's effects reset", 33887, 0},
+      {"the next track", 33828, 0},
+      {"the previous track", 33829, 0},
+      {"the left input", 33371, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    modes.clear();
+    Send(c.id);
+    EXPECT_FALSE(modes.empty());
+    if (!modes.empty()) {
+      EXPECT_EQ(modes[0], c.mode);
+    }
+  }
+  GetShellHooks().refreshWindow = kept;
+}
+
 // The time-unit commands: each sets its unit, the SMPTE ones any of 12 to
 // 16 shows checked, and an arrangement passes its unit on to the wave
 // projects it uses that showed its old unit (not to one with another).
