@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "engine/playback/object_positions.h"
 #include "engine/playback/track_meters.h"
 #include "engine/playback/transport.h"
+#include "engine/project/project_shell.h"
 #include "engine/project/projects.h"
 #include "engine/periphery/waveview.h"
 #include "engine/services/edit_markers.h"
@@ -103,6 +105,27 @@ class LoopCutCommands : public ArrangementCommandTest {
 // before it, so the jump from the loop's end to its start continues the
 // ramp instead of stepping back by 7000. The fade starts at the nearest
 // marker within one loop length before the start, else half a loop before.
+
+// The redraws a project's window was asked for while the holder lives, in
+// order, by their RefreshProjectWindow flags.
+struct WindowRedraws {
+  explicit WindowRedraws(ProjektInfo* p) : project(p), kept(GetShellHooks().refreshWindow) {
+    GetShellHooks().refreshWindow = [this](ProjektInfo* q, int flags) {
+      if (q == project) modes.push_back(flags);
+    };
+  }
+  ~WindowRedraws() { GetShellHooks().refreshWindow = kept; }
+  WindowRedraws(const WindowRedraws&) = delete;
+  WindowRedraws& operator=(const WindowRedraws&) = delete;
+  ProjektInfo* project;
+  std::function<void(ProjektInfo*, int)> kept;
+  std::vector<int> modes;
+  // Asked at least once, and every time in this way.
+  bool AllIn(int mode) const {
+    return !modes.empty() && std::all_of(modes.begin(), modes.end(), [mode](int m) { return m == mode; });
+  }
+};
+
 // Nothing else changes; Undo and Redo give back each state byte for byte.
 TEST_F(LoopCutCommands, TheSoftLoopsEndRunsIntoItsStartAndUndoGivesTheRangeBack) {
   struct Case {
@@ -127,7 +150,11 @@ TEST_F(LoopCutCommands, TheSoftLoopsEndRunsIntoItsStartAndUndoGivesTheRangeBack)
     ASSERT_TRUE(Enabled(kCreateLoop));
     const std::vector<int16_t> before = Values(p);
     const int32_t undoCount = p->pi_WaveUndoCount;
-    Send(kCreateLoop);
+    {
+      WindowRedraws redraws(p);
+      Send(kCreateLoop);
+      EXPECT_TRUE(redraws.AllIn(0)) << "laid out and painted at once";
+    }
     const std::vector<int16_t> after = Values(p);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(p->pi_Length, 4000);
@@ -354,7 +381,11 @@ TEST_F(LoopCutCommands, TheModeItemsChooseWhichOutputDeviceTheListShows) {
     SCOPED_TRACE(c.id);
     EXPECT_TRUE(Enabled(c.id));
     const int32_t undoCount = vip->pi_UndoCount;
-    Send(c.id);
+    {
+      WindowRedraws redraws(vip);
+      Send(c.id);
+      EXPECT_TRUE(redraws.AllIn(5)) << "marked for the next paint with the track headers";
+    }
     EXPECT_EQ(vip->pi_ModeWord, c.mode);
     EXPECT_EQ(vip->pi_UndoCount, undoCount) << "a mode is no edit";
     EXPECT_TRUE(Checked(34000 + static_cast<uint32_t>(c.checked)));
@@ -429,7 +460,15 @@ TEST_F(LoopCutCommands, UndoCutJoinsTheLastCutsPiecesOnlyWhereTheirSourceRunsOn)
     const int32_t undoCount = vip->pi_UndoCount;
     ASSERT_TRUE(Enabled(kUndoCut));
     EXPECT_FALSE(IsDocCommandPending(kUndoCut));
-    Send(kUndoCut);
+    {
+      WindowRedraws redraws(vip);
+      Send(kUndoCut);
+      if (c.joined) {
+        EXPECT_TRUE(redraws.AllIn(0)) << "laid out and painted at once";
+      } else {
+        EXPECT_TRUE(redraws.modes.empty()) << "nothing changed to draw";
+      }
+    }
     std::vector<PlayListEntry*> now = edittest::TrackObjects(vip, 0);
     ASSERT_EQ(now.size(), c.joined ? 1u : 2u);
     const bool told = Messages().size() > messages + (c.answer >= 0 ? 1 : 0);
