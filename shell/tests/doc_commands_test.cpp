@@ -154,6 +154,7 @@
 #include "shell/menus/main_menu.h"
 #include "shell/services/main_frame.h"
 #include "engine/project/project_shell.h"
+#include "shell/tests/window_redraws.h"
 #include "engine/services/settings_flags.h"
 #include "engine/edit/wave_undo.h"
 #include "shell/settings/ini_access.h"
@@ -4681,11 +4682,6 @@ TEST_F(DocTransportTest, EachMixerCommandRedrawsTheWindowAsItsChangeNeeds) {
   ProjektInfo* wave = Ramp("redraw-src", 1000);
   ProjektInfo* vip = Windowed(Arrangement("redraw", 2, 44100, 10000));
   ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 1000, true), nullptr);
-  std::vector<int> modes;
-  const auto kept = GetShellHooks().refreshWindow;
-  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int flags) {
-    if (p == vip) modes.push_back(flags);
-  };
   const struct {
     const char* what;
     uint32_t id;
@@ -4701,14 +4697,13 @@ TEST_F(DocTransportTest, EachMixerCommandRedrawsTheWindowAsItsChangeNeeds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    modes.clear();
+    WindowRedraws redraws(vip);
     Send(c.id);
-    EXPECT_FALSE(modes.empty());
-    if (!modes.empty()) {
-      EXPECT_EQ(modes[0], c.mode);
+    EXPECT_FALSE(redraws.modes.empty());
+    if (!redraws.modes.empty()) {
+      EXPECT_EQ(redraws.modes[0], c.mode);
     }
   }
-  GetShellHooks().refreshWindow = kept;
 }
 
 // The time-unit commands: each sets its unit, the SMPTE ones any of 12 to

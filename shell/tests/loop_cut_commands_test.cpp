@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,7 +23,6 @@
 #include "engine/playback/object_positions.h"
 #include "engine/playback/track_meters.h"
 #include "engine/playback/transport.h"
-#include "engine/project/project_shell.h"
 #include "engine/project/projects.h"
 #include "engine/periphery/waveview.h"
 #include "engine/services/edit_markers.h"
@@ -42,6 +40,7 @@
 #include "engine/services/settings_flags.h"
 #include "engine/edit/wave_undo.h"
 #include "shell/tests/arrangement_command_fixture.h"
+#include "shell/tests/window_redraws.h"
 
 namespace rx {
 namespace {
@@ -105,26 +104,6 @@ class LoopCutCommands : public ArrangementCommandTest {
 // before it, so the jump from the loop's end to its start continues the
 // ramp instead of stepping back by 7000. The fade starts at the nearest
 // marker within one loop length before the start, else half a loop before.
-
-// The redraws a project's window was asked for while the holder lives, in
-// order, by their RefreshProjectWindow flags.
-struct WindowRedraws {
-  explicit WindowRedraws(ProjektInfo* p) : project(p), kept(GetShellHooks().refreshWindow) {
-    GetShellHooks().refreshWindow = [this](ProjektInfo* q, int flags) {
-      if (q == project) modes.push_back(flags);
-    };
-  }
-  ~WindowRedraws() { GetShellHooks().refreshWindow = kept; }
-  WindowRedraws(const WindowRedraws&) = delete;
-  WindowRedraws& operator=(const WindowRedraws&) = delete;
-  ProjektInfo* project;
-  std::function<void(ProjektInfo*, int)> kept;
-  std::vector<int> modes;
-  // Asked at least once, and every time in this way.
-  bool AllIn(int mode) const {
-    return !modes.empty() && std::all_of(modes.begin(), modes.end(), [mode](int m) { return m == mode; });
-  }
-};
 
 // Nothing else changes; Undo and Redo give back each state byte for byte.
 TEST_F(LoopCutCommands, TheSoftLoopsEndRunsIntoItsStartAndUndoGivesTheRangeBack) {
