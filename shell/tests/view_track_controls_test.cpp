@@ -45,6 +45,7 @@
 #include "engine/services/settings_flags.h"
 #include "shell/services/view_options.h"
 #include "shell/tests/view_mouse_fixture.h"
+#include "shell/tests/window_redraws.h"
 #include "shell/view/arrangement_view_hooks.h"
 #include "engine/edit/arr_hooks.h"
 #include "shell/view/envelope_editing.h"
@@ -883,6 +884,38 @@ TEST_F(ViewTrackControlsTest, TheEnvelopeAndBusCommandsSwitchTracksAndUndoTakesT
   ProjektInfo* wave = WaveWindow(1000);
   EXPECT_EQ(LastNonBusTrack(wave), 0);
   EXPECT_FALSE(IsBusHidingOn(wave));
+}
+
+// Each track switch has the arrangement's window redrawn as its change
+// needs: the curves marked for the next paint, the record, input and mute
+// and solo states with the track headers, hidden buses laid out and painted
+// at once.
+TEST_F(ViewTrackControlsTest, EachTrackSwitchRedrawsTheWindowAsItsChangeNeeds) {
+  ProjektInfo* vip = Arrangement("redraws", 2, 44100, 400000);
+  (void)ShowArrangement(vip, 2);
+  Track(vip, 1)->si_TrackFlags |= kBusAux;
+  Track(vip, 0)->si_InputSwitch = 1;
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    int mode;
+  } cases[] = {
+      {"volume curve shown", [&] { (void)SetTrackEnvelopeVisible(vip, 0, 1, 0); }, 1},
+      {"volume curve hidden", [&] { (void)SetTrackEnvelopeVisible(vip, 0, 0, 0); }, 1},
+      {"pan curve", [&] { (void)TogglePanEnvelope(vip, 0); }, 1},
+      {"armed", [&] { (void)SetRecordArm(vip, 0, 1, 0, 0); }, 5},
+      {"input switch off", [&] { (void)SetTrackInputSwitch(vip, 0, 0, 0); }, 5},
+      {"second input switch", [&] { (void)SetTrackInputSwitch2(vip, 0, 1); }, 5},
+      {"switch states", [&] { SyncTrackSwitchStates(vip, 0); }, 5},
+      {"buses hidden", [&] { SetBusHiding(vip, true); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowRedraws redraws(vip);
+    c.change();
+    EXPECT_TRUE(redraws.AllIn(c.mode)) << redraws.modes.size();
+    for (int m : redraws.modes) EXPECT_EQ(m, c.mode);
+  }
 }
 
 // Record arming: exclusive > 0 makes the others follow the track, < 0
