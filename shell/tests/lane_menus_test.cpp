@@ -187,6 +187,13 @@ TEST_F(LaneMenusTest, ARightClickOpensTheMenuOfWhatLiesUnderIt) {
       {"the first track beside its selected object: still the object's menu", true, {x(350000), y0},
        {x(350000), y0}, "Split\tT", 0},
       {"a right drag along the track: no menu", false, {x(300000), y1}, {x(300000) + 40, y1}, nullptr, -1},
+      // Up to 4 px from the press in either direction the release is a click.
+      {"4 px to the right: the track's menu", false, {x(300000), y1}, {x(300000) + 4, y1},
+       "Split objects at marker positions\tCtrl+T", 1},
+      {"5 px to the left: no menu", false, {x(300000), y1}, {x(300000) - 5, y1}, nullptr, -1},
+      {"4 px up: the track's menu", false, {x(300000), y1}, {x(300000), y1 - 4},
+       "Split objects at marker positions\tCtrl+T", 1},
+      {"5 px down: no menu", false, {x(300000), y1}, {x(300000), y1 + 5}, nullptr, -1},
       // The click is measured from the right press, not from the left one.
       {"the second track after a left click on the first: the track's menu", false, {x(300000), y1},
        {x(300000), y1}, "Split objects at marker positions\tCtrl+T", 1, true},
