@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -51,6 +52,7 @@
 #include "shell/view/section_bars.h"
 #include "shell/view/track_header_values.h"
 #include "shell/tests/view_mouse_fixture.h"
+#include "shell/tests/window_redraws.h"
 #include "shell/view/drag_out.h"
 #include "shell/view/button_tips.h"
 #include "engine/core/time_units.h"
@@ -679,6 +681,41 @@ TEST_F(ViewMouseTest, EachPaneHasItsMasterMappingAndOthersTheNearestOne) {
   } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 2}, {99, 2}};
   for (const auto& c : cases) EXPECT_EQ(GetMasterMapping(p, c.pane), &first->si_Views[c.mapping]) << c.pane;
   EXPECT_EQ(GetMasterMapping(nullptr, 0), nullptr);
+}
+
+// Every change of an arrangement's vertical section, and a jump of the
+// cursor, lays the window out again and paints it at once.
+TEST_F(ViewMouseTest, VerticalSectionChangesAndJumpsRedrawTheWindowAtOnce) {
+  ProjektInfo* vip = Arrangement("vertical", 2, 44100, 100000);
+  (void)ShowSixTracks(vip);
+  SetMarker(vip, 1, 50000);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"tracks zoomed in", [&] { ZoomInVertical(vip); }},
+      {"a page down", [&] { ScrollValuesPageDown(vip, 1); }},
+      {"half a page up", [&] { ScrollValuesHalfUp(vip); }},
+      {"tracks zoomed out", [&] { ZoomOutVertical(vip); }},
+      {"the range's tracks", [&] {
+         vip->pi_RangeInfo.ri_Left = 1000;
+         vip->pi_RangeInfo.ri_Right = 2000;
+         vip->pi_RangeInfo.ri_StartChannel = 1;
+         vip->pi_RangeInfo.ri_EndChannel = 2;
+         RangeAsVerticalSection(vip);
+       }},
+      {"every track", [&] { ShowAllVertically(vip); }},
+      {"a jump to the marker", [&] {
+         vip->pi_RangeInfo.ri_Left = vip->pi_RangeInfo.ri_Right = 1000;
+         JumpToMarkerRight(vip, false);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowRedraws redraws(vip);
+    c.change();
+    EXPECT_TRUE(redraws.AllIn(0));
+  }
 }
 
 // Ranges drawn, clicked, extended and moved with the mouse.
