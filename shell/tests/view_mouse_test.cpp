@@ -683,6 +683,20 @@ TEST_F(ViewMouseTest, EachPaneHasItsMasterMappingAndOthersTheNearestOne) {
   EXPECT_EQ(GetMasterMapping(nullptr, 0), nullptr);
 }
 
+// The current track as the commands take it: the project's own while it
+// names one of the tracks, else the first.
+TEST_F(ViewMouseTest, TheCurrentTrackOutsideTheTracksIsTheFirst) {
+  ProjektInfo* vip = Arrangement("current", 3, 44100, 1000);
+  const struct {
+    int stored, taken;
+  } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 0}, {99, 0}};
+  for (const auto& c : cases) {
+    vip->pi_CurrentTrack = c.stored;
+    EXPECT_EQ(GetCurrentTrack(vip), c.taken) << c.stored;
+  }
+  EXPECT_EQ(GetCurrentTrack(nullptr), 0);
+}
+
 // Every change of an arrangement's vertical section, and a jump of the
 // cursor, lays the window out again and paints it at once.
 TEST_F(ViewMouseTest, VerticalSectionChangesAndJumpsRedrawTheWindowAtOnce) {
