@@ -683,6 +683,39 @@ TEST_F(ViewMouseTest, EachPaneHasItsMasterMappingAndOthersTheNearestOne) {
   EXPECT_EQ(GetMasterMapping(nullptr, 0), nullptr);
 }
 
+// Setting, finding and erasing markers and stored ranges marks the window
+// for the next paint.
+TEST_F(ViewMouseTest, MarkerChangesMarkTheWindowForTheNextPaint) {
+  ProjektInfo* vip = Arrangement("marks", 2, 44100, 100000);
+  (void)Show(vip);
+  const auto range = [&](int64_t left, int64_t right) {
+    vip->pi_RangeInfo.ri_Left = left;
+    vip->pi_RangeInfo.ri_Right = right;
+  };
+  range(2000, 3000);
+  ASSERT_NE(StoreRange(vip, 1), nullptr);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"a marker set", [&] { ASSERT_NE(SetMarker(vip, 1, false, false, 50000, true), nullptr); }},
+      {"the stored range selected", [&] { range(0, 0); ASSERT_TRUE(GoToStoredRange(vip, 1)); }},
+      {"to a marker", [&] { ASSERT_NE(GoToMarker(vip, 1, 0), nullptr); }},
+      {"markers at the range's ends", [&] { range(10000, 20000); ASSERT_TRUE(SetRangeBorderMarkers(vip)); }},
+      {"the marker at the cursor erased", [&] {
+         range(50000, 50000);
+         ASSERT_EQ(DeleteCurrentMarker(vip), 1);
+       }},
+      {"the markers in the range erased", [&] { range(5000, 25000); ASSERT_EQ(DeleteMarkersInsideRange(vip), 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowRedraws redraws(vip);
+    c.change();
+    EXPECT_TRUE(redraws.AllIn(1));
+  }
+}
+
 // The current track as the commands take it: the project's own while it
 // names one of the tracks, else the first.
 TEST_F(ViewMouseTest, TheCurrentTrackOutsideTheTracksIsTheFirst) {
