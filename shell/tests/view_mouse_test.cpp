@@ -683,6 +683,32 @@ TEST_F(ViewMouseTest, EachPaneHasItsMasterMappingAndOthersTheNearestOne) {
   EXPECT_EQ(GetMasterMapping(nullptr, 0), nullptr);
 }
 
+// A moved pane divider marks the whole window for the next paint; another
+// pane made active marks the lanes only.
+TEST_F(ViewMouseTest, TheDividerAndTheActivePaneMarkWhatTheyChangeForTheNextPaint) {
+  ProjektInfo* vip = Arrangement("panes", 2, 44100, 100000);
+  vip->pi_Displays = 2;
+  CVel4View* view = Show(vip, 500, 560);
+  const int row = view->Layout().panes[0].bottom;
+  {
+    WindowRedraws redraws(vip);
+    ut::Drag(view->m_hWnd, POINT{200, row - 1}, POINT{200, row - 100}, 1);
+    EXPECT_TRUE(redraws.AllIn(1));
+  }
+  ASSERT_NE(Settings().VerticalViewSplit, 50) << "the divider moved";
+  SetActivePane(vip, 0);
+  {
+    WindowRedraws redraws(vip);
+    SetActivePane(vip, 1);
+    EXPECT_TRUE(redraws.AllIn(3));
+  }
+  {
+    WindowRedraws redraws(vip);
+    SetActivePane(vip, 1);
+    EXPECT_TRUE(redraws.modes.empty()) << "the active pane again changes nothing";
+  }
+}
+
 // Setting, finding and erasing markers and stored ranges marks the window
 // for the next paint.
 TEST_F(ViewMouseTest, MarkerChangesMarkTheWindowForTheNextPaint) {
