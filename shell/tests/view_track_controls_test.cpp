@@ -49,6 +49,8 @@
 #include "shell/view/arrangement_view_hooks.h"
 #include "engine/edit/arr_hooks.h"
 #include "shell/view/envelope_editing.h"
+#include "shell/view/track_devices.h"
+#include "shell/view/header_sliders.h"
 #include "shell/view/envelope_edit.h"
 #include "shell/view/header_buttons.h"
 #include "shell/view/header_clicks.h"
@@ -908,13 +910,27 @@ TEST_F(ViewTrackControlsTest, EachTrackSwitchRedrawsTheWindowAsItsChangeNeeds) {
       {"second input switch", [&] { (void)SetTrackInputSwitch2(vip, 0, 1); }, 5},
       {"switch states", [&] { SyncTrackSwitchStates(vip, 0); }, 5},
       {"buses hidden", [&] { SetBusHiding(vip, true); }, 0},
+      {"locked", [&] { (void)SwitchTrackLock(vip, 0, LockScope::kThisTrack, false); }, 0},
+      {"one track's curves", [&] { RedrawTrackEnvelopes(vip, 0); }, 3},
+      {"every curve", [&] { RedrawAllEnvelopes(vip); }, 3},
+      {"pan set", [&] { (void)SetTrackPan(vip, Track(vip, 0), 100); }, 5},
+      {"disarmed", [&] { DisarmTrack(vip, 0); }, 5},
+      {"a view snapshot", [&] { RestoreViewSnapshot(vip, 0, true); }, 1},
   };
+  StoreViewSnapshot(vip, 0);
+  StoreTrackSnapshot(vip, 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WindowRedraws redraws(vip);
     c.change();
     EXPECT_TRUE(redraws.AllIn(c.mode)) << redraws.modes.size();
     for (int m : redraws.modes) EXPECT_EQ(m, c.mode);
+  }
+  {
+    WindowRedraws redraws(vip);
+    RestoreTrackSnapshot(vip, 0);
+    // The switch states with the headers, then the whole window.
+    EXPECT_EQ(redraws.modes, (std::vector<int>{5, 1}));
   }
 }
 
