@@ -826,6 +826,41 @@ TEST_F(ViewMouseTest, TheZoomKeyIsHeldUntilAnotherKeyButSpaceOrShift) {
   EndTemporaryKeyModes();
 }
 
+// The snap key (option 78) turns snapping round while it is held: its
+// press switches it and marks the window for the next paint, a repeat or
+// Shift changes nothing, its release or another key switches it back.
+TEST_F(ViewMouseTest, TheSnapKeyTurnsSnappingRoundWhileItIsHeld) {
+  ProjektInfo* p = WaveWindow(100000);
+  (void)Show(p);
+  const int kept = GetOptionValue(78);
+  SetOptionValue(78, 'G');
+  p->pi_SnapFlags &= ~kSnapOn;
+  struct Step {
+    bool down;
+    int key;
+    bool snapping;
+    std::vector<int> redraws;
+  };
+  const Step steps[] = {
+      {true, 'G', true, {1}},  {true, 'G', true, {}},  {true, VK_SHIFT, true, {}}, {false, 'G', false, {1}},
+      {false, 'G', false, {}}, {true, 'G', true, {1}}, {true, 'H', false, {1}},
+  };
+  int i = 0;
+  for (const Step& st : steps) {
+    SCOPED_TRACE(testing::Message() << "step " << i++ << (st.down ? " down " : " up ") << st.key);
+    WindowRedraws redraws(p);
+    if (st.down) {
+      (void)DoKeyDown(p, st.key, 1, 0);
+    } else {
+      (void)DoKeyUp(p, st.key, 1, 0);
+    }
+    EXPECT_EQ((p->pi_SnapFlags & kSnapOn) != 0, st.snapping);
+    EXPECT_EQ(redraws.modes, st.redraws);
+  }
+  SetOptionValue(78, kept);
+  EndTemporaryKeyModes();
+}
+
 // The drag's auto-scroll: mode 1 arms it (bit 0) with the keys of the
 // press (Shift and Ctrl only), mode 2 in ruler mode (bit 1 too) or, with
 // no lane given, adds ruler mode to an armed one and starts the hover
