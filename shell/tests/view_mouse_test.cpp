@@ -313,8 +313,10 @@ TEST_F(ViewMouseTest, TheWheelPicksTheNextShownTrackAndStopsAtThePanesEnds) {
     SCOPED_TRACE(testing::Message() << "from " << t.current << " by " << t.delta);
     vip->pi_CurrentTrack = t.current;
     ut::Advance(1000);
+    WindowRedraws redraws(vip);
     ut::Wheel(view->m_hWnd, at, t.delta);
     EXPECT_EQ(vip->pi_CurrentTrack, t.want);
+    EXPECT_TRUE(redraws.AllIn(1)) << "the window marked for the next paint";
   }
   ProjektInfo* wave = WaveWindow(100000);
   CVel4View* waveView = Show(wave);
