@@ -616,6 +616,24 @@ TEST_F(LaneMenusTest, TheRecordPopupListsEveryInputDeviceAfterItsOwnItems) {
     EXPECT_EQ(items(0), want);
     ui::dlg::SetResourceModule(nullptr);
   }
+  // A format menu with the two items the record kind leaves out: both go
+  // there, and stay in the popup of another kind.
+  {
+    ui::dlg::ResourceModule language("record-formats-more");
+    language.AddMenu(kRecordFormatMenu,
+                     {ui::dlg::MenuPopup("Format", {ui::dlg::MenuCommand(33370, "Stereo"), ui::dlg::MenuCommand(33531, "A"),
+                                                    ui::dlg::MenuCommand(33532, "B"), ui::dlg::MenuCommand(33533, "C")})});
+    ui::dlg::SetResourceModule(language.handle());
+    std::vector<std::string> want = three;
+    want.push_back("-");
+    want.push_back("33370 Stereo");
+    std::vector<std::string> all = want;
+    all.insert(all.end(), {"33531 A", "33532 B"});
+    for (auto* w : {&want, &all}) w->push_back("33533 C");
+    EXPECT_EQ(items(0), all);
+    EXPECT_EQ(items(kRecordPopupKindFlag), want);
+    ui::dlg::SetResourceModule(nullptr);
+  }
   // 130 devices: 128 items in columns of 40, the last one numbered 128.
   devices(130);
   const std::vector<std::string> got = items(0);
