@@ -1544,11 +1544,17 @@ TEST_F(ViewMouseTest, TheRulerZoomsByVerticalMovement) {
   m->vm_Last = 200000;
   ApplyPaneSection(p, 1, 0, 0);
   ut::MouseDown(w, POINT{250, ry});
+  // Each zoom marks the window for the next paint.
+  size_t redrawn = 0;
   for (const Move& mv : moves) {
     SCOPED_TRACE(mv.dy);
+    WindowRedraws redraws(p);
     ut::MouseMove(w, POINT{250, ry + mv.dy}, ut::kLeft);
     EXPECT_EQ(m->vm_Last - m->vm_First, mv.length);
+    for (int r : redraws.modes) EXPECT_EQ(r, 1);
+    redrawn += redraws.modes.size();
   }
+  EXPECT_GE(redrawn, 6u);
   ut::MouseUp(w, POINT{250, ry + 28});
   // The cursor stays where the press set it, inside the zoomed section.
   EXPECT_EQ(p->pi_RangeInfo.ri_Left, 150000);
