@@ -1613,8 +1613,13 @@ TEST_F(ViewMouseTest, ThePreviewEndDraggedInTheRulerSetsThePreviewLength) {
     ut::Advance(1000);
     ut::MouseDown(w, POINT{x + 3, ry});
     const int dx = PositionToPixel(m, c.dropAt);
-    ut::MouseMove(w, POINT{(x + dx) / 2, ry}, ut::kLeft);
-    ut::MouseMove(w, POINT{dx, ry}, ut::kLeft);
+    {
+      // The dragged end marks the tracks for the next paint.
+      WindowRedraws redraws(p);
+      ut::MouseMove(w, POINT{(x + dx) / 2, ry}, ut::kLeft);
+      ut::MouseMove(w, POINT{dx, ry}, ut::kLeft);
+      EXPECT_TRUE(redraws.AllIn(3));
+    }
     ut::MouseUp(w, POINT{dx, ry});
     (void)SetPlayingFlag(0);
     const int64_t drop = PixelToPosition(m, dx);
