@@ -1905,9 +1905,16 @@ TEST_F(ViewMouseTest, MarkersMoveByDragWithTheirFollowersAndLocks) {
     if (c.alt) ut::KeyDown(VK_MENU);
     ut::MouseDown(w, POINT{at(100000) + 1, ry}, ut::kLeft, c.mods);
     ut::Advance(300);
-    ut::MouseMove(w, POINT{at(100000) + 21, ry}, ut::kLeft, c.mods);
-    ut::MouseMove(w, POINT{at(100000) + 40, ry}, ut::kLeft, c.mods);
-    ut::MouseUp(w, POINT{at(100000) + 40, ry}, ut::kLeft, c.mods);
+    {
+      // Each step of a moving marker, and its drop, marks the window for the
+      // next paint.
+      WindowRedraws redraws(vip);
+      ut::MouseMove(w, POINT{at(100000) + 21, ry}, ut::kLeft, c.mods);
+      ut::MouseMove(w, POINT{at(100000) + 40, ry}, ut::kLeft, c.mods);
+      ut::MouseUp(w, POINT{at(100000) + 40, ry}, ut::kLeft, c.mods);
+      for (int r : redraws.modes) EXPECT_EQ(r, 1);
+      EXPECT_EQ(redraws.modes.size(), moves ? 3u : 0u);
+    }
     if (c.alt) {
       // Offscreen, Qt follows a modifier key by its presses alone: a press
       // with Alt already held lets it go.
