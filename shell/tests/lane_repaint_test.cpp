@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/edit/arr_commands.h"
+#include "engine/edit/arr_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/project/project_shell.h"
 #include "engine/periphery/waveview.h"
@@ -24,6 +26,7 @@
 #include "shell/services/view_options.h"
 #include "engine/edit/wave_undo.h"
 #include "shell/tests/view_mouse_fixture.h"
+#include "shell/view/arrangement_view_hooks.h"
 #include "shell/view/position_marks.h"
 #include "shell/view/project_window.h"
 #include "shell/view/vel4_view.h"
@@ -614,6 +617,18 @@ TEST_F(LaneRepaintTest, ObjectGesturesDrawTheirChangeAtOnce) {
   drawnAtOnce("a drag step", [&] { ut::MouseMove(w, POINT{x1 + 60, y1}, ut::kLeft); });
   EXPECT_GT(moved->ple_StartZeit, 176400) << "the object follows the pointer";
   drawnAtOnce("the release", [&] { ut::MouseUp(w, POINT{x1 + 60, y1}); });
+  // The selection marks change the lanes alone (drawn through the hooks the
+  // program installs at its start).
+  const ArrangementEditHooks saved = GetArrangementEditHooks();
+  InstallArrangementViewHooks();
+  moved->ple_Flags &= ~kObjectSelected;
+  vip->pi_RangeInfo.ri_Left = 0;
+  vip->pi_RangeInfo.ri_Right = 441000;
+  vip->pi_RangeInfo.ri_StartChannel = 0;
+  vip->pi_RangeInfo.ri_EndChannel = 1;
+  drawnAtOnce("the objects in the range selected", [&] { SelectObjectsInRange(vip, 0); });
+  EXPECT_NE(moved->ple_Flags & kObjectSelected, 0u);
+  GetArrangementEditHooks() = saved;
 }
 
 }  // namespace
