@@ -4803,17 +4803,20 @@ TEST_F(DocTransportTest, TheRoutingListsChooseDevicesAndBusesWithinTheirLists) {
     uint32_t id;
     bool playing, enabled;
     Routing want;  // when enabled
+    // The window's redraws: the track headers marked for the next paint
+    // (5) as the routing changes, the step's paint at once (0).
+    std::vector<int> redraws;
   };
   const Case cases[] = {
-      {"the first bus", 36400, false, true, {1, 0, kBusToSubmix}},
-      {"no second bus", 36401, false, false, {}},
-      {"the third device leaves the bus", 34002, false, true, {2, 0, 0}},
-      {"no fourth device", 34003, false, false, {}},
-      {"the second input", 34131, false, true, {2, 1, 0}},
-      {"no third input", 34132, false, false, {}},
-      {"a closed device while playing", 34001, true, false, {}},
-      {"the open device while playing", 34000, true, true, {0, 1, 0}},
-      {"back to the first input", 34130, false, true, {0, 0, 0}},
+      {"the first bus", 36400, false, true, {1, 0, kBusToSubmix}, {5, 0}},
+      {"no second bus", 36401, false, false, {}, {}},
+      {"the third device leaves the bus", 34002, false, true, {2, 0, 0}, {5, 5, 0}},
+      {"no fourth device", 34003, false, false, {}, {}},
+      {"the second input", 34131, false, true, {2, 1, 0}, {5, 0}},
+      {"no third input", 34132, false, false, {}, {}},
+      {"a closed device while playing", 34001, true, false, {}, {}},
+      {"the open device while playing", 34000, true, true, {0, 1, 0}, {5, 0}},
+      {"back to the first input", 34130, false, true, {0, 0, 0}, {5, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -4831,7 +4834,11 @@ TEST_F(DocTransportTest, TheRoutingListsChooseDevicesAndBusesWithinTheirLists) {
       ASSERT_TRUE(Playing());
     }
     EXPECT_EQ(Enabled(c.id), c.enabled);
-    Send(c.id);
+    {
+      WindowRedraws redraws(vip);
+      Send(c.id);
+      EXPECT_EQ(redraws.modes, c.redraws);
+    }
     if (c.playing) StopPlayback(0x3);
     if (!c.enabled) {
       EXPECT_EQ(routing(), before);
@@ -4960,7 +4967,11 @@ TEST_F(DocTransportTest, TheMarkerListJumpsToItsMarker) {
     SCOPED_TRACE(c.id);
     view.SetMarkerJumped(false);
     EXPECT_EQ(Enabled(c.id), c.enabled);
+    WindowRedraws redraws(wave);
     Send(c.id);
+    // The new cursor marked for the next paint, then the window laid out
+    // and painted at once.
+    EXPECT_EQ(redraws.modes, c.enabled ? (std::vector<int>{1, 0}) : (std::vector<int>{}));
     EXPECT_EQ(wave->pi_RangeInfo.ri_Left, c.cursor);
     EXPECT_EQ(wave->pi_RangeInfo.ri_Right, c.cursor);
     EXPECT_EQ(view.MarkerJumped(), c.enabled);
