@@ -5215,9 +5215,17 @@ TEST_F(DocTransportTest, NavigationZoomsAndMovesTheSectionAndTheRange) {
   Send(33752);
   EXPECT_EQ(vip->pi_ActiveDisplay, 0);
   vip->pi_Displays = 2;  // the window shows two sections
-  for (const auto& [id, pane] : {std::pair{33752u, 1}, std::pair{33752u, 1}, std::pair{33753u, 0}, std::pair{33753u, 0}}) {
-    Send(id);
-    EXPECT_EQ(vip->pi_ActiveDisplay, pane) << id;
+  // Each step that reaches a pane lays the window out and paints it at once.
+  const struct {
+    uint32_t id;
+    int pane;
+    std::vector<int> redraws;
+  } steps[] = {{33752, 1, {0}}, {33752, 1, {0}}, {33753, 0, {0}}, {33753, 0, {}}};
+  for (const auto& st : steps) {
+    WindowRedraws redraws(vip);
+    Send(st.id);
+    EXPECT_EQ(vip->pi_ActiveDisplay, st.pane) << st.id;
+    EXPECT_EQ(redraws.modes, st.redraws) << st.id;
   }
 }
 
