@@ -19,6 +19,7 @@
 #include "effects/tempo/tempo_container.h"
 #include "effects/enhancers/fft_designer_effect.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/edit/relink.h"
 #include "engine/edit/crossfade_ops.h"
 #include "engine/edit/arr_clip.h"
 #include "engine/project/undo.h"
@@ -9101,6 +9102,45 @@ TEST_F(DocCommandsTest, TheSelectedObjectsSourceOpensForEditingInPlace) {
   EXPECT_EQ(cancel.loopsStarted(), 1);
   frame_->MDIActivate(static_cast<CFrameWnd*>(wave->pi_Window));
   EXPECT_FALSE(Enabled(33870));
+}
+
+// An object whose source file went missing asks whether to look for it;
+// the file the user then finds becomes the object's source and the window
+// is laid out and painted at once. Skipping, or no file chosen, leaves the
+// object without a source.
+TEST_F(DocCommandsTest, AnObjectsMissingSourceIsLookedForAndTakenFromTheFileFound) {
+  ProjektInfo* wave = Ramp("relink-src", 5000, true);
+  ProjektInfo* vip = Windowed(Arrangement("relink-vip", 1, 44100, 100000));
+  PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 1000, 0, 4000, false);
+  ASSERT_NE(o, nullptr);
+  const std::string file = GetObjectFileName(o);
+  ASSERT_FALSE(file.empty());
+  ASSERT_GT(DetachObjectsFromWave(wave), 0);
+  ASSERT_EQ(o->ple_PI, nullptr);
+  o->ple_Flags |= 0x1;
+  struct Case {
+    const char* what;
+    int answer;          // the question's button: 0 look for it, 1 skip
+    bool chooses;        // a file is chosen in the dialog
+    bool relinked;
+  };
+  for (const Case& c : {Case{"skipped", 1, false, false}, Case{"no file chosen", 0, false, false},
+                        Case{"the file found", 0, true, true}}) {
+    SCOPED_TRACE(c.what);
+    const size_t asked = Messages().size();
+    bridge_->bridge.QueueRequesterAnswer(c.answer);
+    if (c.answer == 0) bridge_->bridge.QueueFileDialogAnswer(c.chooses ? std::vector<std::string>{file} : std::vector<std::string>{});
+    WindowRedraws redraws(vip);
+    Send(33366);
+    ASSERT_GT(Messages().size(), asked);
+    EXPECT_NE(Messages()[asked].find("cannot be openend"), std::string::npos) << Messages()[asked];
+    EXPECT_EQ(o->ple_PI != nullptr, c.relinked);
+    if (c.relinked) {
+      EXPECT_EQ(o->ple_SI, ListFirstAs<SampleInfo>(&o->ple_PI->pi_Samples));
+      EXPECT_EQ(GetObjectFileName(o), file);
+    }
+    EXPECT_EQ(redraws.modes, c.relinked ? (std::vector<int>{0, 0}) : std::vector<int>{});
+  }
 }
 
 }  // namespace
