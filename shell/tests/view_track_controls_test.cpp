@@ -916,6 +916,8 @@ TEST_F(ViewTrackControlsTest, EachTrackSwitchRedrawsTheWindowAsItsChangeNeeds) {
       {"pan set", [&] { (void)SetTrackPan(vip, Track(vip, 0), 100); }, 5},
       {"disarmed", [&] { DisarmTrack(vip, 0); }, 5},
       {"a view snapshot", [&] { RestoreViewSnapshot(vip, 0, true); }, 1},
+      {"a track folded", [&] { ASSERT_EQ(FoldTrack(vip, Track(vip, 0), kFoldOne), 1); }, 0},
+      {"every track unfolded", [&] { ASSERT_EQ(FoldTrack(vip, nullptr, kUnfoldAll), 1); }, 0},
   };
   StoreViewSnapshot(vip, 0);
   StoreTrackSnapshot(vip, 0);
