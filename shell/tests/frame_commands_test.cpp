@@ -39,6 +39,7 @@
 #include "shell/services/option_table.h"
 #include "shell/video/video_window.h"
 #include "shell/tests/wave_project_mode.h"
+#include "shell/tests/window_redraws.h"
 #include "shell/document/doc_template.h"
 #include "shell/frame/analyser_commands.h"
 #include "shell/frame/caption_bar.h"
@@ -1564,9 +1565,18 @@ TEST_F(SwitchCommandsTest, EachItemSetsItsValueAndIsCheckedByIt) {
   Settings().CDMediumType = 0;
   Settings().CDMediumFlags = 0;
   Command(32892);
+  // The grid and the video strip are in every project's window: each one
+  // is laid out and painted at once when they change.
+  ProjektInfo* wave = Wave("switch-wave", 1000);
+  ProjektInfo* vip = Arrangement("switch-vip", 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    WindowRedraws waveRedraws(wave), vipRedraws(vip);
     Command(c.id);
+    const bool everyWindow = c.id == 32895 || c.id == 32896 || c.id == 33363 || c.id == 33222;
+    for (const WindowRedraws* r : {&waveRedraws, &vipRedraws}) {
+      EXPECT_EQ(r->modes, everyWindow ? std::vector<int>{0} : std::vector<int>{});
+    }
     EXPECT_EQ(c.read(), c.after);
     EXPECT_EQ(CheckOf(c.id), c.checkAfter);
     if (c.other != 0) {
