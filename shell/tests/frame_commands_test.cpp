@@ -1778,8 +1778,13 @@ TEST_F(AnalyserCommandsTest, ColourItemsStoreTheChosenColour) {
   ProjektInfo* projects[] = {Wave("colour-wave", 4410), Arrangement("colour-first", 1),
                              Arrangement("colour-second", 1)};
   for (ProjektInfo* p : projects) ASSERT_NE(p, nullptr);
+  // Each window is laid out and painted at once in the new colour.
   std::map<ProjektInfo*, int> redrawn;
-  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int) { ++redrawn[p]; };
+  int later = 0;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int flags) {
+    if (flags == 0) ++redrawn[p];
+    else ++later;
+  };
   const struct {
     unsigned id;
     uint32_t ColourSet::*member;
@@ -1822,6 +1827,7 @@ TEST_F(AnalyserCommandsTest, ColourItemsStoreTheChosenColour) {
     Command(c.id);
     EXPECT_TRUE(redrawn.empty()) << "unchanged";
   }
+  EXPECT_EQ(later, 0) << "no window left for a later paint";
   GetShellHooks().refreshWindow = nullptr;
   Settings().Colours = savedColours;
 }
