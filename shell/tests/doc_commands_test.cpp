@@ -4396,7 +4396,7 @@ TEST_F(DocTransportTest, PunchMarkersAreSetCheckedAndDeleted) {
     SCOPED_TRACE(argument);
     SetPopupCommandKind(kPopupPunchMarker, argument);
     ASSERT_TRUE(Enabled(39712));
-    Send(39712);
+    EXPECT_EQ(Answer(39712), 1) << "done";
     EXPECT_EQ(FindMarkerByType(vip, gone), nullptr);
     EXPECT_NE(FindMarkerByType(vip, kept), nullptr);
     EXPECT_EQ(Checked(33326), kept == kMarkerPunchIn);
@@ -4406,6 +4406,14 @@ TEST_F(DocTransportTest, PunchMarkersAreSetCheckedAndDeleted) {
     ASSERT_NE(FindMarkerByType(vip, gone), nullptr) << "undo of the popup's delete";
     EXPECT_EQ(FindMarkerByType(vip, gone)->ml_Position, gone == kMarkerPunchIn ? 2000 : 8000);
   }
+  // A second delete of the same marker finds none: nothing done.
+  SetPopupCommandKind(kPopupPunchMarker, 1);
+  EXPECT_EQ(Answer(39712), 1);
+  SetPopupCommandKind(kPopupPunchMarker, 1);
+  EXPECT_EQ(Answer(39712), 0) << "no punch-out marker left";
+  ASSERT_TRUE(Enabled(32968));
+  Send(32968);
+  ASSERT_NE(FindMarkerByType(vip, kMarkerPunchOut), nullptr);
   SetPopupCommandKind(kPopupNone);
   const int markers = vip->pi_MarkerCount[0];
   Send(33328);
