@@ -636,14 +636,19 @@ TEST_F(FrameCommandsTest, UniversalModeRepaintCountsOnlyTheObjectsInSight) {
     ProjektInfo* arrangement = CrowdedArrangement(c.inSight, c.later, c.hiddenTrack, c.reaching);
     ASSERT_NE(arrangement, nullptr);
     EXPECT_EQ(CountObjectsInSight(arrangement), c.inSight);
-    int repaints = 0;
-    GetShellHooks().refreshWindow = [&](ProjektInfo* p, int) { repaints += p == arrangement; };
+    int repaints = 0, otherModes = 0;
+    // Marked for the next paint.
+    GetShellHooks().refreshWindow = [&](ProjektInfo* p, int flags) {
+      repaints += p == arrangement;
+      otherModes += p == arrangement && flags != 1;
+    };
     SetMouseMode(2);
     Command(33351);  // into the universal mode
     EXPECT_EQ(repaints, c.repainted ? 1 : 0);
     repaints = 0;
     Command(33011);  // and out of it
     EXPECT_EQ(repaints, c.repainted ? 1 : 0);
+    EXPECT_EQ(otherModes, 0);
     GetShellHooks().refreshWindow = nullptr;
     CloseAllProjekte(0);
     ui::testing::Pump();
@@ -676,8 +681,12 @@ TEST_F(FrameCommandsTest, AnObjectIsInSightWhenItOverlapsTheSectionByASample) {
 TEST_F(FrameCommandsTest, CurveModesAndTheOldSchemeRepaintACrowdedWindowThemselves) {
   ProjektInfo* arrangement = CrowdedArrangement(60, 0, 0, false);
   ASSERT_NE(arrangement, nullptr);
-  int repaints = 0;
-  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int) { repaints += p == arrangement; };
+  int repaints = 0, otherModes = 0;
+  // Marked for the next paint.
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int flags) {
+    repaints += p == arrangement;
+    otherModes += p == arrangement && flags != 1;
+  };
   const struct {
     const char* what;
     int start, old;  // the mode and the old-scheme switch before
@@ -707,6 +716,7 @@ TEST_F(FrameCommandsTest, CurveModesAndTheOldSchemeRepaintACrowdedWindowThemselv
     EXPECT_EQ(Settings().MouseMode, c.mode);
     EXPECT_EQ(repaints, c.repainted);
   }
+  EXPECT_EQ(otherModes, 0);
   GetShellHooks().refreshWindow = nullptr;
 }
 
