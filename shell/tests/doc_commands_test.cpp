@@ -7435,10 +7435,19 @@ TEST_F(DocCommandsTest, AppendAndJoinTakeTheSecondProjectFromTheNextActivatedWin
   EXPECT_FALSE(Enabled(32913));
   EXPECT_FALSE(Enabled(32916));
   ASSERT_TRUE(Enabled(32915));
-  Send(32915);
+  {
+    // A track fewer or more: the window is laid out again and painted.
+    WindowRedraws redraws(right);
+    Send(32915);
+    EXPECT_EQ(redraws.modes, (std::vector<int>{0, 0}));
+  }
   ASSERT_EQ(right->pi_Mode, 1) << "the two tracks mixed into one";
   ASSERT_TRUE(Enabled(32916));
-  Send(32916);
+  {
+    WindowRedraws redraws(right);
+    Send(32916);
+    EXPECT_EQ(redraws.modes, (std::vector<int>{0, 0}));
+  }
   ASSERT_EQ(right->pi_Mode, 2);
   EXPECT_EQ(Values(right, 1), Values(right, 0)) << "the second track a copy of the first";
 }
