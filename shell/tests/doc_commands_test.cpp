@@ -7425,8 +7425,13 @@ TEST_F(DocCommandsTest, AppendAndJoinTakeTheSecondProjectFromTheNextActivatedWin
   ASSERT_TRUE(Enabled(32913));
   EXPECT_FALSE(Enabled(32915)) << "one track cannot become one track";
   Send(32913);
-  frame_->MDIActivate(static_cast<CFrameWnd*>(right->pi_Window));
-  ui::testing::Pump();
+  {
+    // The window that took the track is laid out again and painted.
+    WindowRedraws redraws(right);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(right->pi_Window));
+    ui::testing::Pump();
+    EXPECT_EQ(redraws.modes, std::vector<int>{0});
+  }
   ASSERT_EQ(right->pi_Mode, 2) << "Connect: the first project's track joins the second";
   EXPECT_FALSE(IsOpenWave(left));
   EXPECT_EQ(Values(right, 0), rightValues);
