@@ -2132,24 +2132,28 @@ TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoSte
     bool shift, pair;
     // What the tracks hold after the click.
     State after[3];
+    // The window's redraws: a lock laid out and painted at once, a curve
+    // marked for the next paint, a link its headers' states first.
+    std::vector<int> redraws;
     bool twice = false;  // a double click: no more than its first press
   };
   const Case cases[] = {
-      {"lock one track", 1, kHbLock, false, false, {{0, 0, 0}, {kTrackStateLocked, 0, 0}, {0, 0, 0}}},
+      {"lock one track", 1, kHbLock, false, false, {{0, 0, 0}, {kTrackStateLocked, 0, 0}, {0, 0, 0}}, {0}},
       {"Shift locks all", 2, kHbLock, true, false,
-       {{kTrackStateLocked, 0, 0}, {kTrackStateLocked, 0, 0}, {kTrackStateLocked, 0, 0}}},
-      {"pan curve on", 0, kHbPanEnvelope, false, false, {{0, 0x40000, 0}, {0, 0, 0}, {0, 0, 0}}},
-      {"volume curve on", 1, kHbVolumeEnvelope, false, false, {{0, 0, 0}, {0, 0x4000, 0}, {0, 0, 0}}},
+       {{kTrackStateLocked, 0, 0}, {kTrackStateLocked, 0, 0}, {kTrackStateLocked, 0, 0}}, {0}},
+      {"pan curve on", 0, kHbPanEnvelope, false, false, {{0, 0x40000, 0}, {0, 0, 0}, {0, 0, 0}}, {1}},
+      {"volume curve on", 1, kHbVolumeEnvelope, false, false, {{0, 0, 0}, {0, 0x4000, 0}, {0, 0, 0}}, {1}},
       // The pair's second half takes the first one's mute and lock.
       {"link a pair", 0, kHbStereoLink, false, true,
-       {{kTrackStateLocked, 0x1, kTrackStereoLinked}, {kTrackStateLocked, 0x1, kTrackStereoLinked}, {0, 0, 0}}},
+       {{kTrackStateLocked, 0x1, kTrackStereoLinked}, {kTrackStateLocked, 0x1, kTrackStereoLinked}, {0, 0, 0}},
+       {5, 0}},
       {"a double click locks once", 1, kHbLock, false, false, {{0, 0, 0}, {kTrackStateLocked, 0, 0}, {0, 0, 0}},
-       true},
+       {0}, true},
       {"a double click switches the pan curve once", 0, kHbPanEnvelope, false, false,
-       {{0, 0x40000, 0}, {0, 0, 0}, {0, 0, 0}}, true},
+       {{0, 0x40000, 0}, {0, 0, 0}, {0, 0, 0}}, {1}, true},
       {"a double click links a pair once", 0, kHbStereoLink, false, true,
        {{kTrackStateLocked, 0x1, kTrackStereoLinked}, {kTrackStateLocked, 0x1, kTrackStereoLinked}, {0, 0, 0}},
-       true},
+       {5, 0}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -2174,10 +2178,14 @@ TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoSte
     const ViewButton& b = GetTrackHeaderButtons(vip, Track(vip, c.track))[c.button];
     ASSERT_GT(b.height, 0);
     ut::Advance(1000);
-    if (c.twice) {
-      ut::DoubleClick(w, POINT{b.x + 2, b.y + 2}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
-    } else {
-      ut::Click(w, POINT{b.x + 2, b.y + 2}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+    {
+      WindowRedraws redraws(vip);
+      if (c.twice) {
+        ut::DoubleClick(w, POINT{b.x + 2, b.y + 2}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+      } else {
+        ut::Click(w, POINT{b.x + 2, b.y + 2}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+      }
+      EXPECT_EQ(redraws.modes, c.redraws);
     }
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(same(state(i), c.after[i])) << i;
     EXPECT_EQ(vip->pi_UndoCount, undo + 1);
