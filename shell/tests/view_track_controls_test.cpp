@@ -1871,7 +1871,10 @@ TEST_F(ViewTrackControlsTest, TheHeaderSlidersStepDragAndResetWithOneUndoStepEac
         const POINT from{s.knobLeft + 3, y};
         ut::MouseDown(w, from, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
         ut::MouseMove(w, POINT{from.x + c.dx, y}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+        // The drag's end marks the track headers for the next paint.
+        WindowRedraws redraws(vip);
         ut::MouseUp(w, POINT{from.x + c.dx, y}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+        EXPECT_EQ(redraws.modes, std::vector<int>{5});
         break;
       }
     }
