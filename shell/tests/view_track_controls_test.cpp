@@ -1652,7 +1652,12 @@ TEST_F(ViewTrackControlsTest, ARightDoubleClickOnTheRecordSwitchMovesToTheNextDe
     ASSERT_GT(b.height, 0);
     SetRecordingRunning(c.recording);
     ut::Advance(1000);
-    ut::DoubleClick(w, POINT{b.x + 2, b.y + 2}, ut::kRight);
+    {
+      // The next device shows at once: the window laid out and painted.
+      WindowRedraws redraws(vip);
+      ut::DoubleClick(w, POINT{b.x + 2, b.y + 2}, ut::kRight);
+      EXPECT_EQ(redraws.modes, c.after != c.before ? std::vector<int>{0} : std::vector<int>{});
+    }
     SetRecordingRunning(false);
     EXPECT_EQ(t->si_InputDevice, c.after);
     EXPECT_EQ(u->si_InputDevice, c.linked ? c.after : 7);
