@@ -4394,8 +4394,13 @@ TEST_F(ViewTrackControlsTest, TheOutputPopupRoutesTheTrackToTheChosenDevice) {
       for (int k = 0; k < 3; ++k) ut::Key(VK_DOWN);
       ut::Key(VK_RETURN);
     });
+    WindowRedraws redraws(vip);
     EXPECT_TRUE(ShowOutputPopup(vip, TPM_LEFTBUTTON, POINT{20, 20}, nullptr, 0, -1, kDeviceListStereoSplit, nullptr));
     ut::Pump();
+    // The headers show the new device: marked with them for the next
+    // paint by the routing and again as the popup goes, then the step's
+    // paint at once.
+    EXPECT_EQ(redraws.modes, (std::vector<int>{5, 5, 0}));
   }
   EXPECT_TRUE(listed);
   EXPECT_EQ(GetOutputPopupContext(), -1);
