@@ -5497,6 +5497,14 @@ TEST_F(DocCommandsTest, TheSelectedCurvePointsAreDeletedBeforeObjects) {
   Send(32804);
   EXPECT_EQ(CountSelectedObjects(vip, 0, 0), 0);
   EXPECT_EQ(counts(), (std::pair<int32_t, int32_t>{3, 3}));
+  // Whatever kind its source file is (here one of the 0x8 kind).
+  ProjektInfo* other = Ramp("pointsrc8", 4000);
+  other->pi_FileFlags |= 0x8;
+  ASSERT_NE(edittest::PlaceObject(vip, other, 0, 10000, 0, 4000, true), nullptr);
+  Range(vip, 15000, 15000);
+  ASSERT_EQ(CountSelectedObjects(vip, 0, 0), 1);
+  Send(32804);
+  EXPECT_EQ(ObjectCount(vip), 0) << "the selected object went";
 }
 
 }  // namespace
