@@ -1068,6 +1068,48 @@ TEST_F(ViewMouseTest, APressInAWavesRangeCountsItsStartAndValueEdgesInside) {
   }
 }
 
+// With the drag-start test a press drags its range only once the mouse is
+// more than 30 px from the press or has been held for the window's hold
+// time; until then the moves leave the cursor where the press put it.
+TEST_F(ViewMouseTest, TheDragStartTestWaitsFor31PxOrTheHoldTime) {
+  ProjektInfo* p = WaveWindow(100000);
+  struct Restore {
+    uint32_t& word;
+    const uint32_t saved = word;
+    ~Restore() { word = saved; }
+  } restore{ViewOptionWords()[p->pi_ViewOptionSet]};
+  restore.word |= kViewDragStartTest;
+  Settings().MoveThresholdMillis1 = Settings().MoveThresholdMillis2 = 500;
+  CVel4View* view = Show(p);
+  const HWND w = view->m_hWnd;
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  const int x = 200, y = LaneY(p, 0);
+  struct Case {
+    const char* what;
+    uint32_t heldMs;
+    int dx;
+    bool drags;
+  };
+  const Case cases[] = {
+      {"30 px at once", 0, 30, false},   {"31 px at once", 0, 31, true},   {"30 px to the left", 0, -30, false},
+      {"31 px to the left", 0, -31, true}, {"5 px after 499 ms", 499, 5, false}, {"5 px after 500 ms", 500, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ut::Advance(1000);
+    p->pi_RangeInfo = RangeInfo{0, 0, 32767, -32768, 0, 0};
+    ut::MouseDown(w, POINT{x, y});
+    ut::Advance(c.heldMs);
+    ut::MouseMove(w, POINT{x + c.dx, y}, ut::kLeft);
+    const int64_t left = p->pi_RangeInfo.ri_Left, right = p->pi_RangeInfo.ri_Right;
+    ut::MouseUp(w, POINT{x + c.dx, y});
+    // The range runs from the press to the pointer, or is the press's cursor.
+    const int64_t press = PixelToPosition(m, x), to = c.drags ? PixelToPosition(m, x + c.dx) : press;
+    EXPECT_EQ(std::min(left, right), std::min(press, to));
+    EXPECT_EQ(std::max(left, right), std::max(press, to));
+  }
+}
+
 // A release is a click, which leaves a cursor at the dragged range's
 // first end, when it comes within 100 ms of the press and at most 9 px from it both
 // ways, or exactly where the press was; a release at 100 ms or 10 px out
