@@ -5704,6 +5704,10 @@ TEST_F(ProjectWindowTest, AViewButtonIsDrawnInTheStateOfItsFlagsAndTheProject) {
   hidden.width = 10;
   EXPECT_FALSE(HitViewButton(&hidden, 0, 0));
   EXPECT_EQ(DrawViewButton(&hidden, nullptr, nullptr), 0);
+  // Nor is a shown one without a window or a DC to draw in.
+  ViewButton homeless;
+  homeless.width = homeless.height = 10;
+  EXPECT_EQ(DrawViewButton(&homeless, nullptr, nullptr), 0);
 
   // A skinned button: under the mouse it is raised, unless it is checked
   // (then sunken); its override wins over both.
