@@ -1057,6 +1057,31 @@ TEST_F(ViewTrackControlsTest, RecordArmingAndTheIndicatorsFollowTheTracks) {
 // double click keeps the state and makes it exclusive. A solo silences the
 // others. Each change is one undo step, Undo gives the switches back; the
 // indicators follow.
+// A click on a track's input switch turns that track's input off; an
+// exclusive click (Shift, with option 63) every track's.
+TEST_F(ViewTrackControlsTest, TheInputSwitchTurnsItsTrackOffOrExclusivelyEveryTrack) {
+  ProjektInfo* vip = Arrangement("inputs", 3, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 3, 600);
+  const HWND w = view->m_hWnd;
+  const struct {
+    const char* what;
+    bool shift;
+    int after[3];
+  } cases[] = {{"plain", false, {1, 0, 1}}, {"exclusive", true, {0, 0, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)SetOptionValue(63, c.shift ? 1 : 0);
+    for (int i = 0; i < 3; ++i) Track(vip, i)->si_InputSwitch = 1;
+    view->RunLayout();
+    const ViewButton& b = GetTrackHeaderButtons(vip, Track(vip, 1))[kHbInputSwitch];
+    ASSERT_GT(b.height, 0);
+    ut::Advance(1000);
+    ut::Click(w, POINT{b.x + 2, b.y + 2}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Track(vip, i)->si_InputSwitch, c.after[i]) << i;
+  }
+  (void)SetOptionValue(63, 0);
+}
+
 TEST_F(ViewTrackControlsTest, HeaderClicksSwitchTracksExclusivelyWithTheirUndoStep) {
   ProjektInfo* vip = Arrangement("hdr", 3, 44100, 400000);
   CVel4View* view = ShowArrangement(vip, 3);
