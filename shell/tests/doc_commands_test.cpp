@@ -9062,6 +9062,11 @@ TEST_F(DocCommandsTest, TheAudioFoldersOpenInTheFileManager) {
   EXPECT_EQ(Messages().size(), messages + 1);
   EXPECT_EQ(Messages().back(), "The folder:\n" + s.RamDirectory + "/\ncould not be opened.");
   EXPECT_EQ(bridge_->bridge.Questions().back().flags, 0x30u) << "a warning box";
+  // No folder set: nothing opens, nothing is said, and nothing was done.
+  s.HDDirectory.clear();
+  EXPECT_EQ(Answer(33375), 0);
+  EXPECT_EQ(started.size(), 1u);
+  EXPECT_EQ(Messages().size(), messages + 1);
   s.HDDirectory = hd;
   s.RamDirectory = ram;
   ui::win::SetDesktopLauncher({});
