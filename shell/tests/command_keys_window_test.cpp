@@ -1281,12 +1281,20 @@ TEST_F(ShortcutEditorTest, AMenuConfigurationIsSavedAndLoadedAndABadOneChangesNo
     full += "L" + std::to_string(i) + "=" + std::to_string(i + 1) + "\r\n";
     fullIds.push_back(i + 1);
   }
+  // A file of a megabyte, padded after its entries, and one byte more.
+  const auto padded = [](size_t size) {
+    std::string bytes = "[MenuConfig]\r\nMenuConfigEntries=1\r\nL0=57635\r\nPad=";
+    bytes.append(size - bytes.size() - 2, 'x');
+    return bytes + "\r\n";
+  };
   const struct Case {
     const char* name;
     std::string bytes;
     const char* fault;
     std::vector<uint32_t> hidden;
   } cases[] = {
+      {"a-megabyte", padded(1 << 20), nullptr, {kCut}},
+      {"a-byte-more", padded((1 << 20) + 1), "is too large", {}},
       {"no-section", "[MenuConfigs]\r\nMenuConfigEntries=1\r\nL0=57635\r\n", "no menu configuration", {}},
       {"too-many", "[MenuConfig]\r\nMenuConfigEntries=5000\r\nL0=57635\r\n", "more than the menus hold", {}},
       {"letters", "[MenuConfig]\r\nMenuConfigEntries=2\r\nL0=57635\r\nL1=abc\r\n", "entry 2 of 2", {}},

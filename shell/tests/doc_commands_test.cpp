@@ -19,6 +19,7 @@
 #include "effects/tempo/tempo_container.h"
 #include "effects/enhancers/fft_designer_effect.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/edit/relink.h"
 #include "engine/edit/crossfade_ops.h"
 #include "engine/edit/arr_clip.h"
 #include "engine/project/undo.h"
@@ -154,6 +155,7 @@
 #include "shell/menus/main_menu.h"
 #include "shell/services/main_frame.h"
 #include "engine/project/project_shell.h"
+#include "shell/tests/window_redraws.h"
 #include "engine/services/settings_flags.h"
 #include "engine/edit/wave_undo.h"
 #include "shell/settings/ini_access.h"
@@ -1879,6 +1881,12 @@ TEST_F(DocCommandsTest, ANewObjectComesFromTheWaveProjectActiveBefore) {
   EXPECT_EQ(o->ple_EndZeit - o->ple_StartZeit, 2000);
   EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrackByIndex(vip, 0)->si_Objects), nullptr);
   EXPECT_EQ(GetActiveProject(), vip) << "the arrangement stays the active project";
+  // In one undo step under the name a dropped object's step has.
+  ASSERT_EQ(vip->pi_UndoCount, 1);
+  EXPECT_EQ(std::string(GetUndoSnapshotAt(vip, vip->pi_UndoPosition)->pi_UndoName)
+                .rfind("Creating new object by Drag & Drop\t", 0),
+            0u)
+      << GetUndoSnapshotAt(vip, vip->pi_UndoPosition)->pi_UndoName;
 }
 
 // A track the user adds to an arrangement through the window's commands
@@ -1984,6 +1992,7 @@ TEST_F(DocCommandsTest, TheCdTrackListShowsEveryTrackWithItsLength) {
   Send(33765);
   EXPECT_EQ(Messages().back(),
             "Das VIP hat 2 TrackMarker\n\nT: 1\t0\tIntro\tLen:40000\nT: 2\t40000\tSong\tLen:50000\n");
+  EXPECT_EQ(bridge_->bridge.Questions().back().flags, 0x40u) << "an information box";
   EXPECT_EQ(State(vip), before);
   // The list is one text of fewer than 10000 characters: 67 tracks whose
   // lines end at character 9999 are all listed; one character more and the
@@ -2023,6 +2032,7 @@ TEST_F(DocCommandsTest, TheArrangementLengthCountsCdSeconds) {
   EXPECT_NE(Messages().back().find("von 144000 Samples, das entspricht 3 Sekunden, entspricht 0 Minuten"),
             std::string::npos)
       << Messages().back();
+  EXPECT_EQ(bridge_->bridge.Questions().back().flags, 0x40u) << "an information box";
   EXPECT_EQ(State(vip), before);
   // Whole seconds and minutes of CD samples (2646000 a minute), at and one
   // short of three minutes.
@@ -4386,7 +4396,7 @@ TEST_F(DocTransportTest, PunchMarkersAreSetCheckedAndDeleted) {
     SCOPED_TRACE(argument);
     SetPopupCommandKind(kPopupPunchMarker, argument);
     ASSERT_TRUE(Enabled(39712));
-    Send(39712);
+    EXPECT_EQ(Answer(39712), 1) << "done";
     EXPECT_EQ(FindMarkerByType(vip, gone), nullptr);
     EXPECT_NE(FindMarkerByType(vip, kept), nullptr);
     EXPECT_EQ(Checked(33326), kept == kMarkerPunchIn);
@@ -4396,6 +4406,14 @@ TEST_F(DocTransportTest, PunchMarkersAreSetCheckedAndDeleted) {
     ASSERT_NE(FindMarkerByType(vip, gone), nullptr) << "undo of the popup's delete";
     EXPECT_EQ(FindMarkerByType(vip, gone)->ml_Position, gone == kMarkerPunchIn ? 2000 : 8000);
   }
+  // A second delete of the same marker finds none: nothing done.
+  SetPopupCommandKind(kPopupPunchMarker, 1);
+  EXPECT_EQ(Answer(39712), 1);
+  SetPopupCommandKind(kPopupPunchMarker, 1);
+  EXPECT_EQ(Answer(39712), 0) << "no punch-out marker left";
+  ASSERT_TRUE(Enabled(32968));
+  Send(32968);
+  ASSERT_NE(FindMarkerByType(vip, kMarkerPunchOut), nullptr);
   SetPopupCommandKind(kPopupNone);
   const int markers = vip->pi_MarkerCount[0];
   Send(33328);
@@ -4665,6 +4683,38 @@ TEST_F(DocTransportTest, TheChannelChoiceAndTheBypassOfTheSelectedObjectsToggle)
 namespace rx {
 namespace {
 
+// Each mixer command has the arrangement's window redrawn in the way its
+// change needs, before anything else redraws it: laid out and painted at
+// once (0), or marked for the next paint (1), with the track headers too
+// (5).
+TEST_F(DocTransportTest, EachMixerCommandRedrawsTheWindowAsItsChangeNeeds) {
+  ProjektInfo* wave = Ramp("redraw-src", 1000);
+  ProjektInfo* vip = Windowed(Arrangement("redraw", 2, 44100, 10000));
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 1000, true), nullptr);
+  const struct {
+    const char* what;
+    uint32_t id;
+    int mode;
+  } cases[] = {
+      {"an aux bus", 33831, 1},
+      {"the right channel only", 34457, 0},
+      {"the object's effects off", 39920, 0},
+      {"the track's effects reset", 33887, 0},
+      {"the next track", 33828, 0},
+      {"the previous track", 33829, 0},
+      {"the left input", 33371, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowRedraws redraws(vip);
+    Send(c.id);
+    EXPECT_FALSE(redraws.modes.empty());
+    if (!redraws.modes.empty()) {
+      EXPECT_EQ(redraws.modes[0], c.mode);
+    }
+  }
+}
+
 // The time-unit commands: each sets its unit, the SMPTE ones any of 12 to
 // 16 shows checked, and an arrangement passes its unit on to the wave
 // projects it uses that showed its old unit (not to one with another).
@@ -4762,17 +4812,20 @@ TEST_F(DocTransportTest, TheRoutingListsChooseDevicesAndBusesWithinTheirLists) {
     uint32_t id;
     bool playing, enabled;
     Routing want;  // when enabled
+    // The window's redraws: the track headers marked for the next paint
+    // (5) as the routing changes, the step's paint at once (0).
+    std::vector<int> redraws;
   };
   const Case cases[] = {
-      {"the first bus", 36400, false, true, {1, 0, kBusToSubmix}},
-      {"no second bus", 36401, false, false, {}},
-      {"the third device leaves the bus", 34002, false, true, {2, 0, 0}},
-      {"no fourth device", 34003, false, false, {}},
-      {"the second input", 34131, false, true, {2, 1, 0}},
-      {"no third input", 34132, false, false, {}},
-      {"a closed device while playing", 34001, true, false, {}},
-      {"the open device while playing", 34000, true, true, {0, 1, 0}},
-      {"back to the first input", 34130, false, true, {0, 0, 0}},
+      {"the first bus", 36400, false, true, {1, 0, kBusToSubmix}, {5, 0}},
+      {"no second bus", 36401, false, false, {}, {}},
+      {"the third device leaves the bus", 34002, false, true, {2, 0, 0}, {5, 5, 0}},
+      {"no fourth device", 34003, false, false, {}, {}},
+      {"the second input", 34131, false, true, {2, 1, 0}, {5, 0}},
+      {"no third input", 34132, false, false, {}, {}},
+      {"a closed device while playing", 34001, true, false, {}, {}},
+      {"the open device while playing", 34000, true, true, {0, 1, 0}, {5, 0}},
+      {"back to the first input", 34130, false, true, {0, 0, 0}, {5, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -4790,7 +4843,11 @@ TEST_F(DocTransportTest, TheRoutingListsChooseDevicesAndBusesWithinTheirLists) {
       ASSERT_TRUE(Playing());
     }
     EXPECT_EQ(Enabled(c.id), c.enabled);
-    Send(c.id);
+    {
+      WindowRedraws redraws(vip);
+      Send(c.id);
+      EXPECT_EQ(redraws.modes, c.redraws);
+    }
     if (c.playing) StopPlayback(0x3);
     if (!c.enabled) {
       EXPECT_EQ(routing(), before);
@@ -4919,7 +4976,11 @@ TEST_F(DocTransportTest, TheMarkerListJumpsToItsMarker) {
     SCOPED_TRACE(c.id);
     view.SetMarkerJumped(false);
     EXPECT_EQ(Enabled(c.id), c.enabled);
+    WindowRedraws redraws(wave);
     Send(c.id);
+    // The new cursor marked for the next paint, then the window laid out
+    // and painted at once.
+    EXPECT_EQ(redraws.modes, c.enabled ? (std::vector<int>{1, 0}) : (std::vector<int>{}));
     EXPECT_EQ(wave->pi_RangeInfo.ri_Left, c.cursor);
     EXPECT_EQ(wave->pi_RangeInfo.ri_Right, c.cursor);
     EXPECT_EQ(view.MarkerJumped(), c.enabled);
@@ -5163,9 +5224,17 @@ TEST_F(DocTransportTest, NavigationZoomsAndMovesTheSectionAndTheRange) {
   Send(33752);
   EXPECT_EQ(vip->pi_ActiveDisplay, 0);
   vip->pi_Displays = 2;  // the window shows two sections
-  for (const auto& [id, pane] : {std::pair{33752u, 1}, std::pair{33752u, 1}, std::pair{33753u, 0}, std::pair{33753u, 0}}) {
-    Send(id);
-    EXPECT_EQ(vip->pi_ActiveDisplay, pane) << id;
+  // Each step that reaches a pane lays the window out and paints it at once.
+  const struct {
+    uint32_t id;
+    int pane;
+    std::vector<int> redraws;
+  } steps[] = {{33752, 1, {0}}, {33752, 1, {0}}, {33753, 0, {0}}, {33753, 0, {}}};
+  for (const auto& st : steps) {
+    WindowRedraws redraws(vip);
+    Send(st.id);
+    EXPECT_EQ(vip->pi_ActiveDisplay, st.pane) << st.id;
+    EXPECT_EQ(redraws.modes, st.redraws) << st.id;
   }
 }
 
@@ -5428,6 +5497,14 @@ TEST_F(DocCommandsTest, TheSelectedCurvePointsAreDeletedBeforeObjects) {
   Send(32804);
   EXPECT_EQ(CountSelectedObjects(vip, 0, 0), 0);
   EXPECT_EQ(counts(), (std::pair<int32_t, int32_t>{3, 3}));
+  // Whatever kind its source file is (here one of the 0x8 kind).
+  ProjektInfo* other = Ramp("pointsrc8", 4000);
+  other->pi_FileFlags |= 0x8;
+  ASSERT_NE(edittest::PlaceObject(vip, other, 0, 10000, 0, 4000, true), nullptr);
+  Range(vip, 15000, 15000);
+  ASSERT_EQ(CountSelectedObjects(vip, 0, 0), 1);
+  Send(32804);
+  EXPECT_EQ(ObjectCount(vip), 0) << "the selected object went";
 }
 
 }  // namespace
@@ -7356,8 +7433,13 @@ TEST_F(DocCommandsTest, AppendAndJoinTakeTheSecondProjectFromTheNextActivatedWin
   ASSERT_TRUE(Enabled(32913));
   EXPECT_FALSE(Enabled(32915)) << "one track cannot become one track";
   Send(32913);
-  frame_->MDIActivate(static_cast<CFrameWnd*>(right->pi_Window));
-  ui::testing::Pump();
+  {
+    // The window that took the track is laid out again and painted.
+    WindowRedraws redraws(right);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(right->pi_Window));
+    ui::testing::Pump();
+    EXPECT_EQ(redraws.modes, std::vector<int>{0});
+  }
   ASSERT_EQ(right->pi_Mode, 2) << "Connect: the first project's track joins the second";
   EXPECT_FALSE(IsOpenWave(left));
   EXPECT_EQ(Values(right, 0), rightValues);
@@ -7366,10 +7448,19 @@ TEST_F(DocCommandsTest, AppendAndJoinTakeTheSecondProjectFromTheNextActivatedWin
   EXPECT_FALSE(Enabled(32913));
   EXPECT_FALSE(Enabled(32916));
   ASSERT_TRUE(Enabled(32915));
-  Send(32915);
+  {
+    // A track fewer or more: the window is laid out again and painted.
+    WindowRedraws redraws(right);
+    Send(32915);
+    EXPECT_EQ(redraws.modes, (std::vector<int>{0, 0}));
+  }
   ASSERT_EQ(right->pi_Mode, 1) << "the two tracks mixed into one";
   ASSERT_TRUE(Enabled(32916));
-  Send(32916);
+  {
+    WindowRedraws redraws(right);
+    Send(32916);
+    EXPECT_EQ(redraws.modes, (std::vector<int>{0, 0}));
+  }
   ASSERT_EQ(right->pi_Mode, 2);
   EXPECT_EQ(Values(right, 1), Values(right, 0)) << "the second track a copy of the first";
 }
@@ -8969,6 +9060,13 @@ TEST_F(DocCommandsTest, TheAudioFoldersOpenInTheFileManager) {
   Send(33376);
   EXPECT_EQ(started.size(), 1u);
   EXPECT_EQ(Messages().size(), messages + 1);
+  EXPECT_EQ(Messages().back(), "The folder:\n" + s.RamDirectory + "/\ncould not be opened.");
+  EXPECT_EQ(bridge_->bridge.Questions().back().flags, 0x30u) << "a warning box";
+  // No folder set: nothing opens, nothing is said, and nothing was done.
+  s.HDDirectory.clear();
+  EXPECT_EQ(Answer(33375), 0);
+  EXPECT_EQ(started.size(), 1u);
+  EXPECT_EQ(Messages().size(), messages + 1);
   s.HDDirectory = hd;
   s.RamDirectory = ram;
   ui::win::SetDesktopLauncher({});
@@ -9039,6 +9137,45 @@ TEST_F(DocCommandsTest, TheSelectedObjectsSourceOpensForEditingInPlace) {
   EXPECT_EQ(cancel.loopsStarted(), 1);
   frame_->MDIActivate(static_cast<CFrameWnd*>(wave->pi_Window));
   EXPECT_FALSE(Enabled(33870));
+}
+
+// An object whose source file went missing asks whether to look for it;
+// the file the user then finds becomes the object's source and the window
+// is laid out and painted at once. Skipping, or no file chosen, leaves the
+// object without a source.
+TEST_F(DocCommandsTest, AnObjectsMissingSourceIsLookedForAndTakenFromTheFileFound) {
+  ProjektInfo* wave = Ramp("relink-src", 5000, true);
+  ProjektInfo* vip = Windowed(Arrangement("relink-vip", 1, 44100, 100000));
+  PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 1000, 0, 4000, false);
+  ASSERT_NE(o, nullptr);
+  const std::string file = GetObjectFileName(o);
+  ASSERT_FALSE(file.empty());
+  ASSERT_GT(DetachObjectsFromWave(wave), 0);
+  ASSERT_EQ(o->ple_PI, nullptr);
+  o->ple_Flags |= 0x1;
+  struct Case {
+    const char* what;
+    int answer;          // the question's button: 0 look for it, 1 skip
+    bool chooses;        // a file is chosen in the dialog
+    bool relinked;
+  };
+  for (const Case& c : {Case{"skipped", 1, false, false}, Case{"no file chosen", 0, false, false},
+                        Case{"the file found", 0, true, true}}) {
+    SCOPED_TRACE(c.what);
+    const size_t asked = Messages().size();
+    bridge_->bridge.QueueRequesterAnswer(c.answer);
+    if (c.answer == 0) bridge_->bridge.QueueFileDialogAnswer(c.chooses ? std::vector<std::string>{file} : std::vector<std::string>{});
+    WindowRedraws redraws(vip);
+    Send(33366);
+    ASSERT_GT(Messages().size(), asked);
+    EXPECT_NE(Messages()[asked].find("cannot be openend"), std::string::npos) << Messages()[asked];
+    EXPECT_EQ(o->ple_PI != nullptr, c.relinked);
+    if (c.relinked) {
+      EXPECT_EQ(o->ple_SI, ListFirstAs<SampleInfo>(&o->ple_PI->pi_Samples));
+      EXPECT_EQ(GetObjectFileName(o), file);
+    }
+    EXPECT_EQ(redraws.modes, c.relinked ? (std::vector<int>{0, 0}) : std::vector<int>{});
+  }
 }
 
 }  // namespace
@@ -9223,8 +9360,19 @@ namespace {
 // chosen name, its data the project's values; Cancel writes nothing.
 TEST_F(DocCommandsTest, TheSamplerExportWritesTheProjectAsAWaveFile) {
   Windowed(Ramp("sampler", 400));
-  bridge_->bridge.QueueFileDialogAnswer({});
+  // The dialog offers wave files first.
+  struct FilterSpy : platform::ScriptedUserBridge {
+    std::string filter;
+    bool FileDialog(platform::FileDialogRequest& request) override {
+      filter = request.filter;
+      return ScriptedUserBridge::FileDialog(request);
+    }
+  } spy;
+  platform::UserBridge* kept = platform::SetUserBridge(&spy);
+  spy.QueueFileDialogAnswer({});
   Send(33902);
+  platform::SetUserBridge(kept);
+  EXPECT_EQ(spy.filter, "WAV-files (*.wav)|*.wav|All files (*.*)|*.*||");
   const std::string path = Folder() + "zone.wav";
   EXPECT_FALSE(std::filesystem::exists(path));
   bridge_->bridge.QueueFileDialogAnswer({path});
@@ -9251,6 +9399,21 @@ TEST_F(DocCommandsTest, TheSamplerExportWritesTheProjectAsAWaveFile) {
   bridge_->bridge.QueueFileDialogAnswer({mixed});
   Send(33902);
   EXPECT_TRUE(std::filesystem::exists(mixed));
+  // A sampler zone: one channel, the mean of both, of 16 bits at the
+  // arrangement's rate, every frame of it.
+  std::string mix;
+  ASSERT_TRUE(platform::ReadWholeFile(mixed, mix));
+  const size_t fmt = mix.find("fmt ");
+  const size_t mixData = mix.find("data");
+  ASSERT_NE(fmt, std::string::npos);
+  ASSERT_NE(mixData, std::string::npos);
+  const auto u16 = [&](size_t at) { return static_cast<uint8_t>(mix[at]) | static_cast<uint8_t>(mix[at + 1]) << 8; };
+  const auto u32 = [&](size_t at) { return static_cast<uint32_t>(u16(at)) | static_cast<uint32_t>(u16(at + 2)) << 16; };
+  EXPECT_EQ(u16(fmt + 8), 1) << "PCM";
+  EXPECT_EQ(u16(fmt + 10), 1) << "channels";
+  EXPECT_EQ(u32(fmt + 12), 44100u) << "rate";
+  EXPECT_EQ(u16(fmt + 22), 16) << "bits";
+  EXPECT_EQ(u32(mixData + 4), 44100u * 2) << "data bytes";
   EXPECT_FALSE(std::filesystem::exists(Folder() + "mixed.H0"));
   EXPECT_FALSE(std::filesystem::exists(Folder() + "mixed.rap"));
 }

@@ -39,6 +39,7 @@
 #include "shell/services/option_table.h"
 #include "shell/video/video_window.h"
 #include "shell/tests/wave_project_mode.h"
+#include "shell/tests/window_redraws.h"
 #include "shell/document/doc_template.h"
 #include "shell/frame/analyser_commands.h"
 #include "shell/frame/caption_bar.h"
@@ -635,14 +636,19 @@ TEST_F(FrameCommandsTest, UniversalModeRepaintCountsOnlyTheObjectsInSight) {
     ProjektInfo* arrangement = CrowdedArrangement(c.inSight, c.later, c.hiddenTrack, c.reaching);
     ASSERT_NE(arrangement, nullptr);
     EXPECT_EQ(CountObjectsInSight(arrangement), c.inSight);
-    int repaints = 0;
-    GetShellHooks().refreshWindow = [&](ProjektInfo* p, int) { repaints += p == arrangement; };
+    int repaints = 0, otherModes = 0;
+    // Marked for the next paint.
+    GetShellHooks().refreshWindow = [&](ProjektInfo* p, int flags) {
+      repaints += p == arrangement;
+      otherModes += p == arrangement && flags != 1;
+    };
     SetMouseMode(2);
     Command(33351);  // into the universal mode
     EXPECT_EQ(repaints, c.repainted ? 1 : 0);
     repaints = 0;
     Command(33011);  // and out of it
     EXPECT_EQ(repaints, c.repainted ? 1 : 0);
+    EXPECT_EQ(otherModes, 0);
     GetShellHooks().refreshWindow = nullptr;
     CloseAllProjekte(0);
     ui::testing::Pump();
@@ -675,8 +681,12 @@ TEST_F(FrameCommandsTest, AnObjectIsInSightWhenItOverlapsTheSectionByASample) {
 TEST_F(FrameCommandsTest, CurveModesAndTheOldSchemeRepaintACrowdedWindowThemselves) {
   ProjektInfo* arrangement = CrowdedArrangement(60, 0, 0, false);
   ASSERT_NE(arrangement, nullptr);
-  int repaints = 0;
-  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int) { repaints += p == arrangement; };
+  int repaints = 0, otherModes = 0;
+  // Marked for the next paint.
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int flags) {
+    repaints += p == arrangement;
+    otherModes += p == arrangement && flags != 1;
+  };
   const struct {
     const char* what;
     int start, old;  // the mode and the old-scheme switch before
@@ -706,6 +716,7 @@ TEST_F(FrameCommandsTest, CurveModesAndTheOldSchemeRepaintACrowdedWindowThemselv
     EXPECT_EQ(Settings().MouseMode, c.mode);
     EXPECT_EQ(repaints, c.repainted);
   }
+  EXPECT_EQ(otherModes, 0);
   GetShellHooks().refreshWindow = nullptr;
 }
 
@@ -1564,9 +1575,18 @@ TEST_F(SwitchCommandsTest, EachItemSetsItsValueAndIsCheckedByIt) {
   Settings().CDMediumType = 0;
   Settings().CDMediumFlags = 0;
   Command(32892);
+  // The grid and the video strip are in every project's window: each one
+  // is laid out and painted at once when they change.
+  ProjektInfo* wave = Wave("switch-wave", 1000);
+  ProjektInfo* vip = Arrangement("switch-vip", 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    WindowRedraws waveRedraws(wave), vipRedraws(vip);
     Command(c.id);
+    const bool everyWindow = c.id == 32895 || c.id == 32896 || c.id == 33363 || c.id == 33222;
+    for (const WindowRedraws* r : {&waveRedraws, &vipRedraws}) {
+      EXPECT_EQ(r->modes, everyWindow ? std::vector<int>{0} : std::vector<int>{});
+    }
     EXPECT_EQ(c.read(), c.after);
     EXPECT_EQ(CheckOf(c.id), c.checkAfter);
     if (c.other != 0) {
@@ -1768,8 +1788,13 @@ TEST_F(AnalyserCommandsTest, ColourItemsStoreTheChosenColour) {
   ProjektInfo* projects[] = {Wave("colour-wave", 4410), Arrangement("colour-first", 1),
                              Arrangement("colour-second", 1)};
   for (ProjektInfo* p : projects) ASSERT_NE(p, nullptr);
+  // Each window is laid out and painted at once in the new colour.
   std::map<ProjektInfo*, int> redrawn;
-  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int) { ++redrawn[p]; };
+  int later = 0;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int flags) {
+    if (flags == 0) ++redrawn[p];
+    else ++later;
+  };
   const struct {
     unsigned id;
     uint32_t ColourSet::*member;
@@ -1812,6 +1837,7 @@ TEST_F(AnalyserCommandsTest, ColourItemsStoreTheChosenColour) {
     Command(c.id);
     EXPECT_TRUE(redrawn.empty()) << "unchanged";
   }
+  EXPECT_EQ(later, 0) << "no window left for a later paint";
   GetShellHooks().refreshWindow = nullptr;
   Settings().Colours = savedColours;
 }

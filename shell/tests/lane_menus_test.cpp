@@ -187,6 +187,13 @@ TEST_F(LaneMenusTest, ARightClickOpensTheMenuOfWhatLiesUnderIt) {
       {"the first track beside its selected object: still the object's menu", true, {x(350000), y0},
        {x(350000), y0}, "Split\tT", 0},
       {"a right drag along the track: no menu", false, {x(300000), y1}, {x(300000) + 40, y1}, nullptr, -1},
+      // Up to 4 px from the press in either direction the release is a click.
+      {"4 px to the right: the track's menu", false, {x(300000), y1}, {x(300000) + 4, y1},
+       "Split objects at marker positions\tCtrl+T", 1},
+      {"5 px to the left: no menu", false, {x(300000), y1}, {x(300000) - 5, y1}, nullptr, -1},
+      {"4 px up: the track's menu", false, {x(300000), y1}, {x(300000), y1 - 4},
+       "Split objects at marker positions\tCtrl+T", 1},
+      {"5 px down: no menu", false, {x(300000), y1}, {x(300000), y1 + 5}, nullptr, -1},
       // The click is measured from the right press, not from the left one.
       {"the second track after a left click on the first: the track's menu", false, {x(300000), y1},
        {x(300000), y1}, "Split objects at marker positions\tCtrl+T", 1, true},
@@ -607,6 +614,24 @@ TEST_F(LaneMenusTest, TheRecordPopupListsEveryInputDeviceAfterItsOwnItems) {
     want.push_back("-");
     want.insert(want.end(), formats.begin(), formats.end());
     EXPECT_EQ(items(0), want);
+    ui::dlg::SetResourceModule(nullptr);
+  }
+  // A format menu with the two items the record kind leaves out: both go
+  // there, and stay in the popup of another kind.
+  {
+    ui::dlg::ResourceModule language("record-formats-more");
+    language.AddMenu(kRecordFormatMenu,
+                     {ui::dlg::MenuPopup("Format", {ui::dlg::MenuCommand(33370, "Stereo"), ui::dlg::MenuCommand(33531, "A"),
+                                                    ui::dlg::MenuCommand(33532, "B"), ui::dlg::MenuCommand(33533, "C")})});
+    ui::dlg::SetResourceModule(language.handle());
+    std::vector<std::string> want = three;
+    want.push_back("-");
+    want.push_back("33370 Stereo");
+    std::vector<std::string> all = want;
+    all.insert(all.end(), {"33531 A", "33532 B"});
+    for (auto* w : {&want, &all}) w->push_back("33533 C");
+    EXPECT_EQ(items(0), all);
+    EXPECT_EQ(items(kRecordPopupKindFlag), want);
     ui::dlg::SetResourceModule(nullptr);
   }
   // 130 devices: 128 items in columns of 40, the last one numbered 128.

@@ -11,17 +11,22 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/edit/arr_commands.h"
+#include "engine/edit/arr_hooks.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/project/project_shell.h"
 #include "engine/periphery/waveview.h"
 #include "engine/storage/cursor.h"
 #include "platform/ui/gdi/gdi.h"
 #include "shell/services/view_options.h"
 #include "engine/edit/wave_undo.h"
 #include "shell/tests/view_mouse_fixture.h"
+#include "shell/view/arrangement_view_hooks.h"
 #include "shell/view/position_marks.h"
 #include "shell/view/project_window.h"
 #include "shell/view/vel4_view.h"
@@ -562,6 +567,68 @@ TEST_F(LaneRepaintTest, TheRepaintMessagePaintsTheTracksOrTheWaveWindow) {
     CloseAllProjekte(0);
     ut::Pump();
   }
+}
+
+// What a press, a drag step or a release of an object gesture changes is
+// drawn into the window at once, laid out anew, with no paint left for
+// later: the deleted object goes and the dragged one moves while the hand
+// is still on the mouse, not at the next full paint.
+TEST_F(LaneRepaintTest, ObjectGesturesDrawTheirChangeAtOnce) {
+  ProjektInfo* vip = Arrangement("objects", 2, 44100, 441000);
+  ProjektInfo* src = Wave("src", 441000);
+  PlayListEntry* doomed = edittest::PlaceObject(vip, src, 0, 44100, 0, 44100, false);
+  PlayListEntry* moved = edittest::PlaceObject(vip, src, 1, 176400, 0, 88200, false);
+  ASSERT_NE(doomed, nullptr);
+  ASSERT_NE(moved, nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  CVel4View* view = ShowWhole(vip, 600, 400);
+  view->RunLayout();
+  const HWND w = view->m_hWnd;
+  const ViewMapping& upper = GetTrackByIndex(vip, 0)->si_Views[0];
+  const ViewMapping& lower = GetTrackByIndex(vip, 1)->si_Views[0];
+  const auto drawnAtOnce = [&](const char* what, const std::function<void()>& gesture) {
+    SCOPED_TRACE(what);
+    (void)FullPaint(view);
+    Scribble(view);
+    {
+      PaintCounter counter(w);
+      gesture();
+      EXPECT_EQ(g_paints, 0) << "drawn in place, not by a paint of the window";
+    }
+    EXPECT_FALSE(Pending(view)) << "nothing is left for a later paint";
+    const QImage seen = ClientImage(view);
+    EXPECT_FALSE(AllScribbled(seen, LaneRect(lower)));
+    EXPECT_TRUE(seen.copy(LaneRect(upper)) == FullPaint(view).copy(LaneRect(upper)));
+    EXPECT_TRUE(seen.copy(LaneRect(lower)) == FullPaint(view).copy(LaneRect(lower)));
+  };
+  ut::Advance(1000);
+  Settings().MouseMode = kModeDelete;
+  const int y0 = upper.vm_Y0 + upper.vm_Height / 2;
+  drawnAtOnce("a press that deletes", [&] { ut::MouseDown(w, POINT{PositionToPixel(&upper, 66150), y0}); });
+  EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrackByIndex(vip, 0)->si_Objects), nullptr) << "the object is gone";
+  ut::MouseUp(w, POINT{PositionToPixel(&upper, 66150), y0});
+
+  Settings().MouseMode = kModeObject;
+  const int y1 = lower.vm_Y0 + lower.vm_Height / 2;
+  const int x1 = PositionToPixel(&lower, 220500);
+  ut::Advance(1000);
+  ut::MouseDown(w, POINT{x1, y1});
+  drawnAtOnce("a drag step", [&] { ut::MouseMove(w, POINT{x1 + 60, y1}, ut::kLeft); });
+  EXPECT_GT(moved->ple_StartZeit, 176400) << "the object follows the pointer";
+  drawnAtOnce("the release", [&] { ut::MouseUp(w, POINT{x1 + 60, y1}); });
+  // The selection marks change the lanes alone (drawn through the hooks the
+  // program installs at its start).
+  const ArrangementEditHooks saved = GetArrangementEditHooks();
+  InstallArrangementViewHooks();
+  moved->ple_Flags &= ~kObjectSelected;
+  vip->pi_RangeInfo.ri_Left = 0;
+  vip->pi_RangeInfo.ri_Right = 441000;
+  vip->pi_RangeInfo.ri_StartChannel = 0;
+  vip->pi_RangeInfo.ri_EndChannel = 1;
+  drawnAtOnce("the objects in the range selected", [&] { SelectObjectsInRange(vip, 0); });
+  EXPECT_NE(moved->ple_Flags & kObjectSelected, 0u);
+  GetArrangementEditHooks() = saved;
 }
 
 }  // namespace

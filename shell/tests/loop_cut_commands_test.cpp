@@ -40,6 +40,7 @@
 #include "engine/services/settings_flags.h"
 #include "engine/edit/wave_undo.h"
 #include "shell/tests/arrangement_command_fixture.h"
+#include "shell/tests/window_redraws.h"
 
 namespace rx {
 namespace {
@@ -103,6 +104,7 @@ class LoopCutCommands : public ArrangementCommandTest {
 // before it, so the jump from the loop's end to its start continues the
 // ramp instead of stepping back by 7000. The fade starts at the nearest
 // marker within one loop length before the start, else half a loop before.
+
 // Nothing else changes; Undo and Redo give back each state byte for byte.
 TEST_F(LoopCutCommands, TheSoftLoopsEndRunsIntoItsStartAndUndoGivesTheRangeBack) {
   struct Case {
@@ -127,7 +129,11 @@ TEST_F(LoopCutCommands, TheSoftLoopsEndRunsIntoItsStartAndUndoGivesTheRangeBack)
     ASSERT_TRUE(Enabled(kCreateLoop));
     const std::vector<int16_t> before = Values(p);
     const int32_t undoCount = p->pi_WaveUndoCount;
-    Send(kCreateLoop);
+    {
+      WindowRedraws redraws(p);
+      Send(kCreateLoop);
+      EXPECT_TRUE(redraws.AllIn(0)) << "laid out and painted at once";
+    }
     const std::vector<int16_t> after = Values(p);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(p->pi_Length, 4000);
@@ -354,7 +360,11 @@ TEST_F(LoopCutCommands, TheModeItemsChooseWhichOutputDeviceTheListShows) {
     SCOPED_TRACE(c.id);
     EXPECT_TRUE(Enabled(c.id));
     const int32_t undoCount = vip->pi_UndoCount;
-    Send(c.id);
+    {
+      WindowRedraws redraws(vip);
+      Send(c.id);
+      EXPECT_TRUE(redraws.AllIn(5)) << "marked for the next paint with the track headers";
+    }
     EXPECT_EQ(vip->pi_ModeWord, c.mode);
     EXPECT_EQ(vip->pi_UndoCount, undoCount) << "a mode is no edit";
     EXPECT_TRUE(Checked(34000 + static_cast<uint32_t>(c.checked)));
@@ -429,7 +439,15 @@ TEST_F(LoopCutCommands, UndoCutJoinsTheLastCutsPiecesOnlyWhereTheirSourceRunsOn)
     const int32_t undoCount = vip->pi_UndoCount;
     ASSERT_TRUE(Enabled(kUndoCut));
     EXPECT_FALSE(IsDocCommandPending(kUndoCut));
-    Send(kUndoCut);
+    {
+      WindowRedraws redraws(vip);
+      Send(kUndoCut);
+      if (c.joined) {
+        EXPECT_TRUE(redraws.AllIn(0)) << "laid out and painted at once";
+      } else {
+        EXPECT_TRUE(redraws.modes.empty()) << "nothing changed to draw";
+      }
+    }
     std::vector<PlayListEntry*> now = edittest::TrackObjects(vip, 0);
     ASSERT_EQ(now.size(), c.joined ? 1u : 2u);
     const bool told = Messages().size() > messages + (c.answer >= 0 ? 1 : 0);

@@ -594,10 +594,11 @@ TEST_F(ProjectWindowTest, TheRulerCursorGlyphsMoveAndGiveTheRulerBack) {
     int playX;  // -1: none
   };
   const int xStart = xEdit;
+  // The modes by their numbers: callers pass them as numbers too.
   const Step steps[] = {
-      {"shown at a position", 3 * p->pi_Length / 4, kCursorsShowPlay, xPlay},
-      {"without one at the range's start", -1, kCursorsShowPlay, xStart},
-      {"mode 0 while nothing plays takes it off", -1, kCursorsMoved, -1},
+      {"shown at a position", 3 * p->pi_Length / 4, 2, xPlay},
+      {"without one at the range's start", -1, 2, xStart},
+      {"mode 0 while nothing plays takes it off", -1, 0, -1},
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(st.what);
@@ -619,8 +620,10 @@ TEST_F(ProjectWindowTest, TheRulerCursorGlyphsMoveAndGiveTheRulerBack) {
   ::DeleteObject(black);
   RefreshPlayCursors(p, nullptr, -1);
   EXPECT_EQ(::GetPixel(dc, xEdit, y), 0x000000u);
+  DrawPlayCursors(p, nullptr, -1, -1, 0);
+  EXPECT_EQ(::GetPixel(dc, xEdit, y), 0x000000u);
   // Mode 1 draws both again.
-  DrawPlayCursors(p, nullptr, -1, -1, kCursorsAll);
+  DrawPlayCursors(p, nullptr, -1, -1, 1);
   EXPECT_EQ(::GetPixel(dc, xEdit, y), kEditCursorColour);
   ::ReleaseDC(view->m_hWnd, dc);
   // A glyph shows for a position within the pane's section, both ends
@@ -2478,6 +2481,12 @@ TEST(RulerScale, StepsOfEachUnit) {
   EXPECT_EQ(RoundUpToMultiple(0, 7), 0);
   EXPECT_EQ(RoundUpToMultiple(14, 7), 14);
   EXPECT_EQ(RoundUpToMultiple(15, 7), 21);
+  // The label estimate: 7 pixels a character, none for no text.
+  const struct {
+    const char* text;
+    int width;
+  } labels[] = {{nullptr, 0}, {"", 0}, {"1", 7}, {"00:01:02.500", 84}};
+  for (const auto& l : labels) EXPECT_EQ(EstimateTextWidth(l.text), l.width) << (l.text ? l.text : "(null)");
 }
 
 // Every entry of the ruler's table, unit by unit: the step in samples and
@@ -5695,6 +5704,10 @@ TEST_F(ProjectWindowTest, AViewButtonIsDrawnInTheStateOfItsFlagsAndTheProject) {
   hidden.width = 10;
   EXPECT_FALSE(HitViewButton(&hidden, 0, 0));
   EXPECT_EQ(DrawViewButton(&hidden, nullptr, nullptr), 0);
+  // Nor is a shown one without a window or a DC to draw in.
+  ViewButton homeless;
+  homeless.width = homeless.height = 10;
+  EXPECT_EQ(DrawViewButton(&homeless, nullptr, nullptr), 0);
 
   // A skinned button: under the mouse it is raised, unless it is checked
   // (then sunken); its override wins over both.

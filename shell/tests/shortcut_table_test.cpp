@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/profile.h"
@@ -214,6 +216,32 @@ TEST_F(ShortcutTableTest, EveryKeyNameComesFromItsOwnString) {
   for (const Case& c : cases) names.push_back(KeyName(c.key));
   ui::dlg::SetResourceModule(nullptr);
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(names[i], cases[i].text) << std::hex << cases[i].key;
+}
+
+// A store before version 8900 names 35 commands by their id plus 21400:
+// each of them moves, the ids beside them stay as they are.
+TEST_F(ShortcutTableTest, EveryOldCommandIdMovesAndTheIdsBesideThemStay) {
+  const unsigned moved[] = {63383, 63401, 63423, 63424, 63425, 63441, 63443, 63454, 63459, 63461, 63462, 63463,
+                            63464, 63470, 63471, 63473, 63474, 63475, 63476, 63477, 63478, 63479, 63480, 63481,
+                            63482, 63483, 63484, 63485, 63583, 63585, 63586, 63587, 63588, 63591, 63595};
+  const unsigned kept[] = {63382, 63384, 63400, 63402, 63422, 63426, 63442, 63460, 63465, 63469,
+                           63472, 63486, 63582, 63584, 63589, 63590, 63592, 63594, 63596};
+  std::vector<std::pair<unsigned, unsigned>> want;
+  for (const unsigned id : moved) want.emplace_back(id, id - 21400);
+  for (const unsigned id : kept) want.emplace_back(id, id);
+  {
+    std::ofstream out(file_);
+    out << "[Accelerators]\nAccelNumbers=" << want.size() << "\nVersion=8899\n";
+    for (size_t i = 0; i < want.size(); ++i) {
+      char line[64];
+      std::snprintf(line, sizeof line, "Acc%03zu=3 44 %x\n", i, want[i].first);
+      out << line;
+    }
+  }
+  platform::ClearProfileCache();
+  ASSERT_TRUE(LoadShortcutTable(file_));
+  ASSERT_EQ(ShortcutTable().size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(ShortcutTable()[i].cmd, want[i].second) << want[i].first;
 }
 
 TEST_F(ShortcutTableTest, TheStoredForm) {

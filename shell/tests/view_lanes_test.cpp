@@ -44,6 +44,7 @@
 #include "shell/view/project_window.h"
 #include "shell/view/view_skin.h"
 #include "shell/frame/skin_choice_command.h"
+#include "shell/tests/window_redraws.h"
 #include "shell/settings/program_settings.h"
 #include "guikit/skin/skin_pictures.h"
 #include "io/sctrl/arrange_skin.h"
@@ -1434,10 +1435,18 @@ TEST_F(ViewLanes, TheChosenArrangementSkinDrawsTheMarker) {
     const char* skin;
     bool skinned;
   } cases[] = {{"Red", true}, {"", false}};
+  // The arrangements draw with the skin: each one's window is laid out and
+  // painted at once in it; a wave's is not touched.
+  ProjektInfo* vip = Arrangement("skinned-arrangement", 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.skin);
     Settings().VIPSkin = c.skin;
-    ReloadArrangementSkin();
+    {
+      WindowRedraws arrangement(vip), wave(p);
+      ReloadArrangementSkin();
+      EXPECT_EQ(arrangement.modes, std::vector<int>{0});
+      EXPECT_TRUE(wave.modes.empty());
+    }
     ASSERT_EQ(GetViewSkinPart(kGlyphMarker).width, c.skinned ? 7 : 9);
     EXPECT_EQ(GetViewSkinPart(kSkinRuler).width, 24);
     EXPECT_EQ(GetViewSkinPart(kSkinTrackHeader).height, 120);

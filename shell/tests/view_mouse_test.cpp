@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -51,6 +52,7 @@
 #include "shell/view/section_bars.h"
 #include "shell/view/track_header_values.h"
 #include "shell/tests/view_mouse_fixture.h"
+#include "shell/tests/window_redraws.h"
 #include "shell/view/drag_out.h"
 #include "shell/view/button_tips.h"
 #include "engine/core/time_units.h"
@@ -311,8 +313,10 @@ TEST_F(ViewMouseTest, TheWheelPicksTheNextShownTrackAndStopsAtThePanesEnds) {
     SCOPED_TRACE(testing::Message() << "from " << t.current << " by " << t.delta);
     vip->pi_CurrentTrack = t.current;
     ut::Advance(1000);
+    WindowRedraws redraws(vip);
     ut::Wheel(view->m_hWnd, at, t.delta);
     EXPECT_EQ(vip->pi_CurrentTrack, t.want);
+    EXPECT_TRUE(redraws.AllIn(1)) << "the window marked for the next paint";
   }
   ProjektInfo* wave = WaveWindow(100000);
   CVel4View* waveView = Show(wave);
@@ -669,6 +673,126 @@ TEST_F(ViewMouseTest, TheSectionCentresOnAPositionWithinTheProject) {
   }
 }
 
+// Each of the three panes has its master mapping in the first track; a
+// pane before the first counts as the first, one past the last as the last.
+TEST_F(ViewMouseTest, EachPaneHasItsMasterMappingAndOthersTheNearestOne) {
+  ProjektInfo* p = WaveWindow(1000);
+  SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  const struct {
+    int pane, mapping;
+  } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 2}, {99, 2}};
+  for (const auto& c : cases) EXPECT_EQ(GetMasterMapping(p, c.pane), &first->si_Views[c.mapping]) << c.pane;
+  EXPECT_EQ(GetMasterMapping(nullptr, 0), nullptr);
+}
+
+// A moved pane divider marks the whole window for the next paint; another
+// pane made active marks the lanes only.
+TEST_F(ViewMouseTest, TheDividerAndTheActivePaneMarkWhatTheyChangeForTheNextPaint) {
+  ProjektInfo* vip = Arrangement("panes", 2, 44100, 100000);
+  vip->pi_Displays = 2;
+  CVel4View* view = Show(vip, 500, 560);
+  const int row = view->Layout().panes[0].bottom;
+  {
+    WindowRedraws redraws(vip);
+    ut::Drag(view->m_hWnd, POINT{200, row - 1}, POINT{200, row - 100}, 1);
+    EXPECT_TRUE(redraws.AllIn(1));
+  }
+  ASSERT_NE(Settings().VerticalViewSplit, 50) << "the divider moved";
+  SetActivePane(vip, 0);
+  {
+    WindowRedraws redraws(vip);
+    SetActivePane(vip, 1);
+    EXPECT_TRUE(redraws.AllIn(3));
+  }
+  {
+    WindowRedraws redraws(vip);
+    SetActivePane(vip, 1);
+    EXPECT_TRUE(redraws.modes.empty()) << "the active pane again changes nothing";
+  }
+}
+
+// Setting, finding and erasing markers and stored ranges marks the window
+// for the next paint.
+TEST_F(ViewMouseTest, MarkerChangesMarkTheWindowForTheNextPaint) {
+  ProjektInfo* vip = Arrangement("marks", 2, 44100, 100000);
+  (void)Show(vip);
+  const auto range = [&](int64_t left, int64_t right) {
+    vip->pi_RangeInfo.ri_Left = left;
+    vip->pi_RangeInfo.ri_Right = right;
+  };
+  range(2000, 3000);
+  ASSERT_NE(StoreRange(vip, 1), nullptr);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"a marker set", [&] { ASSERT_NE(SetMarker(vip, 1, false, false, 50000, true), nullptr); }},
+      {"the stored range selected", [&] { range(0, 0); ASSERT_TRUE(GoToStoredRange(vip, 1)); }},
+      {"to a marker", [&] { ASSERT_NE(GoToMarker(vip, 1, 0), nullptr); }},
+      {"markers at the range's ends", [&] { range(10000, 20000); ASSERT_TRUE(SetRangeBorderMarkers(vip)); }},
+      {"the marker at the cursor erased", [&] {
+         range(50000, 50000);
+         ASSERT_EQ(DeleteCurrentMarker(vip), 1);
+       }},
+      {"the markers in the range erased", [&] { range(5000, 25000); ASSERT_EQ(DeleteMarkersInsideRange(vip), 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowRedraws redraws(vip);
+    c.change();
+    EXPECT_TRUE(redraws.AllIn(1));
+  }
+}
+
+// The current track as the commands take it: the project's own while it
+// names one of the tracks, else the first.
+TEST_F(ViewMouseTest, TheCurrentTrackOutsideTheTracksIsTheFirst) {
+  ProjektInfo* vip = Arrangement("current", 3, 44100, 1000);
+  const struct {
+    int stored, taken;
+  } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 0}, {99, 0}};
+  for (const auto& c : cases) {
+    vip->pi_CurrentTrack = c.stored;
+    EXPECT_EQ(GetCurrentTrack(vip), c.taken) << c.stored;
+  }
+  EXPECT_EQ(GetCurrentTrack(nullptr), 0);
+}
+
+// Every change of an arrangement's vertical section, and a jump of the
+// cursor, lays the window out again and paints it at once.
+TEST_F(ViewMouseTest, VerticalSectionChangesAndJumpsRedrawTheWindowAtOnce) {
+  ProjektInfo* vip = Arrangement("vertical", 2, 44100, 100000);
+  (void)ShowSixTracks(vip);
+  SetMarker(vip, 1, 50000);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"tracks zoomed in", [&] { ZoomInVertical(vip); }},
+      {"a page down", [&] { ScrollValuesPageDown(vip, 1); }},
+      {"half a page up", [&] { ScrollValuesHalfUp(vip); }},
+      {"tracks zoomed out", [&] { ZoomOutVertical(vip); }},
+      {"the range's tracks", [&] {
+         vip->pi_RangeInfo.ri_Left = 1000;
+         vip->pi_RangeInfo.ri_Right = 2000;
+         vip->pi_RangeInfo.ri_StartChannel = 1;
+         vip->pi_RangeInfo.ri_EndChannel = 2;
+         RangeAsVerticalSection(vip);
+       }},
+      {"every track", [&] { ShowAllVertically(vip); }},
+      {"a jump to the marker", [&] {
+         vip->pi_RangeInfo.ri_Left = vip->pi_RangeInfo.ri_Right = 1000;
+         JumpToMarkerRight(vip, false);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowRedraws redraws(vip);
+    c.change();
+    EXPECT_TRUE(redraws.AllIn(0));
+  }
+}
+
 // Ranges drawn, clicked, extended and moved with the mouse.
 // The zoom key (option 21) counts as held from its press until another
 // key goes down or up; Shift leaves it held, and so does the release of
@@ -701,6 +825,41 @@ TEST_F(ViewMouseTest, TheZoomKeyIsHeldUntilAnotherKeyButSpaceOrShift) {
   }
   EXPECT_EQ(DoKeyUp(p, ' ', 1, 0), 1) << "a plain Space release is taken";
   SetOptionValue(21, kept);
+  EndTemporaryKeyModes();
+}
+
+// The snap key (option 78) turns snapping round while it is held: its
+// press switches it and marks the window for the next paint, a repeat or
+// Shift changes nothing, its release or another key switches it back.
+TEST_F(ViewMouseTest, TheSnapKeyTurnsSnappingRoundWhileItIsHeld) {
+  ProjektInfo* p = WaveWindow(100000);
+  (void)Show(p);
+  const int kept = GetOptionValue(78);
+  SetOptionValue(78, 'G');
+  p->pi_SnapFlags &= ~kSnapOn;
+  struct Step {
+    bool down;
+    int key;
+    bool snapping;
+    std::vector<int> redraws;
+  };
+  const Step steps[] = {
+      {true, 'G', true, {1}},  {true, 'G', true, {}},  {true, VK_SHIFT, true, {}}, {false, 'G', false, {1}},
+      {false, 'G', false, {}}, {true, 'G', true, {1}}, {true, 'H', false, {1}},
+  };
+  int i = 0;
+  for (const Step& st : steps) {
+    SCOPED_TRACE(testing::Message() << "step " << i++ << (st.down ? " down " : " up ") << st.key);
+    WindowRedraws redraws(p);
+    if (st.down) {
+      (void)DoKeyDown(p, st.key, 1, 0);
+    } else {
+      (void)DoKeyUp(p, st.key, 1, 0);
+    }
+    EXPECT_EQ((p->pi_SnapFlags & kSnapOn) != 0, st.snapping);
+    EXPECT_EQ(redraws.modes, st.redraws);
+  }
+  SetOptionValue(78, kept);
   EndTemporaryKeyModes();
 }
 
@@ -906,6 +1065,48 @@ TEST_F(ViewMouseTest, APressInAWavesRangeCountsItsStartAndValueEdgesInside) {
     ut::MouseDown(w, POINT{x, y});
     EXPECT_EQ(GetMouseDragState().md_InsideRange, c.inside);
     ut::MouseUp(w, POINT{x, y});
+  }
+}
+
+// With the drag-start test a press drags its range only once the mouse is
+// more than 30 px from the press or has been held for the window's hold
+// time; until then the moves leave the cursor where the press put it.
+TEST_F(ViewMouseTest, TheDragStartTestWaitsFor31PxOrTheHoldTime) {
+  ProjektInfo* p = WaveWindow(100000);
+  struct Restore {
+    uint32_t& word;
+    const uint32_t saved = word;
+    ~Restore() { word = saved; }
+  } restore{ViewOptionWords()[p->pi_ViewOptionSet]};
+  restore.word |= kViewDragStartTest;
+  Settings().MoveThresholdMillis1 = Settings().MoveThresholdMillis2 = 500;
+  CVel4View* view = Show(p);
+  const HWND w = view->m_hWnd;
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  const int x = 200, y = LaneY(p, 0);
+  struct Case {
+    const char* what;
+    uint32_t heldMs;
+    int dx;
+    bool drags;
+  };
+  const Case cases[] = {
+      {"30 px at once", 0, 30, false},   {"31 px at once", 0, 31, true},   {"30 px to the left", 0, -30, false},
+      {"31 px to the left", 0, -31, true}, {"5 px after 499 ms", 499, 5, false}, {"5 px after 500 ms", 500, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ut::Advance(1000);
+    p->pi_RangeInfo = RangeInfo{0, 0, 32767, -32768, 0, 0};
+    ut::MouseDown(w, POINT{x, y});
+    ut::Advance(c.heldMs);
+    ut::MouseMove(w, POINT{x + c.dx, y}, ut::kLeft);
+    const int64_t left = p->pi_RangeInfo.ri_Left, right = p->pi_RangeInfo.ri_Right;
+    ut::MouseUp(w, POINT{x + c.dx, y});
+    // The range runs from the press to the pointer, or is the press's cursor.
+    const int64_t press = PixelToPosition(m, x), to = c.drags ? PixelToPosition(m, x + c.dx) : press;
+    EXPECT_EQ(std::min(left, right), std::min(press, to));
+    EXPECT_EQ(std::max(left, right), std::max(press, to));
   }
 }
 
@@ -1385,11 +1586,17 @@ TEST_F(ViewMouseTest, TheRulerZoomsByVerticalMovement) {
   m->vm_Last = 200000;
   ApplyPaneSection(p, 1, 0, 0);
   ut::MouseDown(w, POINT{250, ry});
+  // Each zoom marks the window for the next paint.
+  size_t redrawn = 0;
   for (const Move& mv : moves) {
     SCOPED_TRACE(mv.dy);
+    WindowRedraws redraws(p);
     ut::MouseMove(w, POINT{250, ry + mv.dy}, ut::kLeft);
     EXPECT_EQ(m->vm_Last - m->vm_First, mv.length);
+    for (int r : redraws.modes) EXPECT_EQ(r, 1);
+    redrawn += redraws.modes.size();
   }
+  EXPECT_GE(redrawn, 6u);
   ut::MouseUp(w, POINT{250, ry + 28});
   // The cursor stays where the press set it, inside the zoomed section.
   EXPECT_EQ(p->pi_RangeInfo.ri_Left, 150000);
@@ -1448,8 +1655,13 @@ TEST_F(ViewMouseTest, ThePreviewEndDraggedInTheRulerSetsThePreviewLength) {
     ut::Advance(1000);
     ut::MouseDown(w, POINT{x + 3, ry});
     const int dx = PositionToPixel(m, c.dropAt);
-    ut::MouseMove(w, POINT{(x + dx) / 2, ry}, ut::kLeft);
-    ut::MouseMove(w, POINT{dx, ry}, ut::kLeft);
+    {
+      // The dragged end marks the tracks for the next paint.
+      WindowRedraws redraws(p);
+      ut::MouseMove(w, POINT{(x + dx) / 2, ry}, ut::kLeft);
+      ut::MouseMove(w, POINT{dx, ry}, ut::kLeft);
+      EXPECT_TRUE(redraws.AllIn(3));
+    }
     ut::MouseUp(w, POINT{dx, ry});
     (void)SetPlayingFlag(0);
     const int64_t drop = PixelToPosition(m, dx);
@@ -1735,9 +1947,16 @@ TEST_F(ViewMouseTest, MarkersMoveByDragWithTheirFollowersAndLocks) {
     if (c.alt) ut::KeyDown(VK_MENU);
     ut::MouseDown(w, POINT{at(100000) + 1, ry}, ut::kLeft, c.mods);
     ut::Advance(300);
-    ut::MouseMove(w, POINT{at(100000) + 21, ry}, ut::kLeft, c.mods);
-    ut::MouseMove(w, POINT{at(100000) + 40, ry}, ut::kLeft, c.mods);
-    ut::MouseUp(w, POINT{at(100000) + 40, ry}, ut::kLeft, c.mods);
+    {
+      // Each step of a moving marker, and its drop, marks the window for the
+      // next paint.
+      WindowRedraws redraws(vip);
+      ut::MouseMove(w, POINT{at(100000) + 21, ry}, ut::kLeft, c.mods);
+      ut::MouseMove(w, POINT{at(100000) + 40, ry}, ut::kLeft, c.mods);
+      ut::MouseUp(w, POINT{at(100000) + 40, ry}, ut::kLeft, c.mods);
+      for (int r : redraws.modes) EXPECT_EQ(r, 1);
+      EXPECT_EQ(redraws.modes.size(), moves ? 3u : 0u);
+    }
     if (c.alt) {
       // Offscreen, Qt follows a modifier key by its presses alone: a press
       // with Alt already held lets it go.

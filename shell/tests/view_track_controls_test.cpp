@@ -45,9 +45,12 @@
 #include "engine/services/settings_flags.h"
 #include "shell/services/view_options.h"
 #include "shell/tests/view_mouse_fixture.h"
+#include "shell/tests/window_redraws.h"
 #include "shell/view/arrangement_view_hooks.h"
 #include "engine/edit/arr_hooks.h"
 #include "shell/view/envelope_editing.h"
+#include "shell/view/track_devices.h"
+#include "shell/view/header_sliders.h"
 #include "shell/view/envelope_edit.h"
 #include "shell/view/header_buttons.h"
 #include "shell/view/header_clicks.h"
@@ -885,6 +888,54 @@ TEST_F(ViewTrackControlsTest, TheEnvelopeAndBusCommandsSwitchTracksAndUndoTakesT
   EXPECT_FALSE(IsBusHidingOn(wave));
 }
 
+// Each track switch has the arrangement's window redrawn as its change
+// needs: the curves marked for the next paint, the record, input and mute
+// and solo states with the track headers, hidden buses laid out and painted
+// at once.
+TEST_F(ViewTrackControlsTest, EachTrackSwitchRedrawsTheWindowAsItsChangeNeeds) {
+  ProjektInfo* vip = Arrangement("redraws", 2, 44100, 400000);
+  (void)ShowArrangement(vip, 2);
+  Track(vip, 1)->si_TrackFlags |= kBusAux;
+  Track(vip, 0)->si_InputSwitch = 1;
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    int mode;
+  } cases[] = {
+      {"volume curve shown", [&] { (void)SetTrackEnvelopeVisible(vip, 0, 1, 0); }, 1},
+      {"volume curve hidden", [&] { (void)SetTrackEnvelopeVisible(vip, 0, 0, 0); }, 1},
+      {"pan curve", [&] { (void)TogglePanEnvelope(vip, 0); }, 1},
+      {"armed", [&] { (void)SetRecordArm(vip, 0, 1, 0, 0); }, 5},
+      {"input switch off", [&] { (void)SetTrackInputSwitch(vip, 0, 0, 0); }, 5},
+      {"second input switch", [&] { (void)SetTrackInputSwitch2(vip, 0, 1); }, 5},
+      {"switch states", [&] { SyncTrackSwitchStates(vip, 0); }, 5},
+      {"buses hidden", [&] { SetBusHiding(vip, true); }, 0},
+      {"locked", [&] { (void)SwitchTrackLock(vip, 0, LockScope::kThisTrack, false); }, 0},
+      {"one track's curves", [&] { RedrawTrackEnvelopes(vip, 0); }, 3},
+      {"every curve", [&] { RedrawAllEnvelopes(vip); }, 3},
+      {"pan set", [&] { (void)SetTrackPan(vip, Track(vip, 0), 100); }, 5},
+      {"disarmed", [&] { DisarmTrack(vip, 0); }, 5},
+      {"a view snapshot", [&] { RestoreViewSnapshot(vip, 0, true); }, 1},
+      {"a track folded", [&] { ASSERT_EQ(FoldTrack(vip, Track(vip, 0), kFoldOne), 1); }, 0},
+      {"every track unfolded", [&] { ASSERT_EQ(FoldTrack(vip, nullptr, kUnfoldAll), 1); }, 0},
+  };
+  StoreViewSnapshot(vip, 0);
+  StoreTrackSnapshot(vip, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowRedraws redraws(vip);
+    c.change();
+    EXPECT_TRUE(redraws.AllIn(c.mode)) << redraws.modes.size();
+    for (int m : redraws.modes) EXPECT_EQ(m, c.mode);
+  }
+  {
+    WindowRedraws redraws(vip);
+    RestoreTrackSnapshot(vip, 0);
+    // The switch states with the headers, then the whole window.
+    EXPECT_EQ(redraws.modes, (std::vector<int>{5, 1}));
+  }
+}
+
 // Record arming: exclusive > 0 makes the others follow the track, < 0
 // leaves it armed alone; tracks group recording passes over keep their
 // state; nothing while recording. Each change outside recording is one
@@ -1006,6 +1057,31 @@ TEST_F(ViewTrackControlsTest, RecordArmingAndTheIndicatorsFollowTheTracks) {
 // double click keeps the state and makes it exclusive. A solo silences the
 // others. Each change is one undo step, Undo gives the switches back; the
 // indicators follow.
+// A click on a track's input switch turns that track's input off; an
+// exclusive click (Shift, with option 63) every track's.
+TEST_F(ViewTrackControlsTest, TheInputSwitchTurnsItsTrackOffOrExclusivelyEveryTrack) {
+  ProjektInfo* vip = Arrangement("inputs", 3, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 3, 600);
+  const HWND w = view->m_hWnd;
+  const struct {
+    const char* what;
+    bool shift;
+    int after[3];
+  } cases[] = {{"plain", false, {1, 0, 1}}, {"exclusive", true, {0, 0, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)SetOptionValue(63, c.shift ? 1 : 0);
+    for (int i = 0; i < 3; ++i) Track(vip, i)->si_InputSwitch = 1;
+    view->RunLayout();
+    const ViewButton& b = GetTrackHeaderButtons(vip, Track(vip, 1))[kHbInputSwitch];
+    ASSERT_GT(b.height, 0);
+    ut::Advance(1000);
+    ut::Click(w, POINT{b.x + 2, b.y + 2}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Track(vip, i)->si_InputSwitch, c.after[i]) << i;
+  }
+  (void)SetOptionValue(63, 0);
+}
+
 TEST_F(ViewTrackControlsTest, HeaderClicksSwitchTracksExclusivelyWithTheirUndoStep) {
   ProjektInfo* vip = Arrangement("hdr", 3, 44100, 400000);
   CVel4View* view = ShowArrangement(vip, 3);
@@ -1601,7 +1677,12 @@ TEST_F(ViewTrackControlsTest, ARightDoubleClickOnTheRecordSwitchMovesToTheNextDe
     ASSERT_GT(b.height, 0);
     SetRecordingRunning(c.recording);
     ut::Advance(1000);
-    ut::DoubleClick(w, POINT{b.x + 2, b.y + 2}, ut::kRight);
+    {
+      // The next device shows at once: the window laid out and painted.
+      WindowRedraws redraws(vip);
+      ut::DoubleClick(w, POINT{b.x + 2, b.y + 2}, ut::kRight);
+      EXPECT_EQ(redraws.modes, c.after != c.before ? std::vector<int>{0} : std::vector<int>{});
+    }
     SetRecordingRunning(false);
     EXPECT_EQ(t->si_InputDevice, c.after);
     EXPECT_EQ(u->si_InputDevice, c.linked ? c.after : 7);
@@ -1820,7 +1901,10 @@ TEST_F(ViewTrackControlsTest, TheHeaderSlidersStepDragAndResetWithOneUndoStepEac
         const POINT from{s.knobLeft + 3, y};
         ut::MouseDown(w, from, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
         ut::MouseMove(w, POINT{from.x + c.dx, y}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+        // The drag's end marks the track headers for the next paint.
+        WindowRedraws redraws(vip);
         ut::MouseUp(w, POINT{from.x + c.dx, y}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+        EXPECT_EQ(redraws.modes, std::vector<int>{5});
         break;
       }
     }
@@ -2081,24 +2165,28 @@ TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoSte
     bool shift, pair;
     // What the tracks hold after the click.
     State after[3];
+    // The window's redraws: a lock laid out and painted at once, a curve
+    // marked for the next paint, a link its headers' states first.
+    std::vector<int> redraws;
     bool twice = false;  // a double click: no more than its first press
   };
   const Case cases[] = {
-      {"lock one track", 1, kHbLock, false, false, {{0, 0, 0}, {kTrackStateLocked, 0, 0}, {0, 0, 0}}},
+      {"lock one track", 1, kHbLock, false, false, {{0, 0, 0}, {kTrackStateLocked, 0, 0}, {0, 0, 0}}, {0}},
       {"Shift locks all", 2, kHbLock, true, false,
-       {{kTrackStateLocked, 0, 0}, {kTrackStateLocked, 0, 0}, {kTrackStateLocked, 0, 0}}},
-      {"pan curve on", 0, kHbPanEnvelope, false, false, {{0, 0x40000, 0}, {0, 0, 0}, {0, 0, 0}}},
-      {"volume curve on", 1, kHbVolumeEnvelope, false, false, {{0, 0, 0}, {0, 0x4000, 0}, {0, 0, 0}}},
+       {{kTrackStateLocked, 0, 0}, {kTrackStateLocked, 0, 0}, {kTrackStateLocked, 0, 0}}, {0}},
+      {"pan curve on", 0, kHbPanEnvelope, false, false, {{0, 0x40000, 0}, {0, 0, 0}, {0, 0, 0}}, {1}},
+      {"volume curve on", 1, kHbVolumeEnvelope, false, false, {{0, 0, 0}, {0, 0x4000, 0}, {0, 0, 0}}, {1}},
       // The pair's second half takes the first one's mute and lock.
       {"link a pair", 0, kHbStereoLink, false, true,
-       {{kTrackStateLocked, 0x1, kTrackStereoLinked}, {kTrackStateLocked, 0x1, kTrackStereoLinked}, {0, 0, 0}}},
+       {{kTrackStateLocked, 0x1, kTrackStereoLinked}, {kTrackStateLocked, 0x1, kTrackStereoLinked}, {0, 0, 0}},
+       {5, 0}},
       {"a double click locks once", 1, kHbLock, false, false, {{0, 0, 0}, {kTrackStateLocked, 0, 0}, {0, 0, 0}},
-       true},
+       {0}, true},
       {"a double click switches the pan curve once", 0, kHbPanEnvelope, false, false,
-       {{0, 0x40000, 0}, {0, 0, 0}, {0, 0, 0}}, true},
+       {{0, 0x40000, 0}, {0, 0, 0}, {0, 0, 0}}, {1}, true},
       {"a double click links a pair once", 0, kHbStereoLink, false, true,
        {{kTrackStateLocked, 0x1, kTrackStereoLinked}, {kTrackStateLocked, 0x1, kTrackStereoLinked}, {0, 0, 0}},
-       true},
+       {5, 0}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -2123,10 +2211,14 @@ TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoSte
     const ViewButton& b = GetTrackHeaderButtons(vip, Track(vip, c.track))[c.button];
     ASSERT_GT(b.height, 0);
     ut::Advance(1000);
-    if (c.twice) {
-      ut::DoubleClick(w, POINT{b.x + 2, b.y + 2}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
-    } else {
-      ut::Click(w, POINT{b.x + 2, b.y + 2}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+    {
+      WindowRedraws redraws(vip);
+      if (c.twice) {
+        ut::DoubleClick(w, POINT{b.x + 2, b.y + 2}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+      } else {
+        ut::Click(w, POINT{b.x + 2, b.y + 2}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+      }
+      EXPECT_EQ(redraws.modes, c.redraws);
     }
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(same(state(i), c.after[i])) << i;
     EXPECT_EQ(vip->pi_UndoCount, undo + 1);
@@ -4327,8 +4419,13 @@ TEST_F(ViewTrackControlsTest, TheOutputPopupRoutesTheTrackToTheChosenDevice) {
       for (int k = 0; k < 3; ++k) ut::Key(VK_DOWN);
       ut::Key(VK_RETURN);
     });
+    WindowRedraws redraws(vip);
     EXPECT_TRUE(ShowOutputPopup(vip, TPM_LEFTBUTTON, POINT{20, 20}, nullptr, 0, -1, kDeviceListStereoSplit, nullptr));
     ut::Pump();
+    // The headers show the new device: marked with them for the next
+    // paint by the routing and again as the popup goes, then the step's
+    // paint at once.
+    EXPECT_EQ(redraws.modes, (std::vector<int>{5, 5, 0}));
   }
   EXPECT_TRUE(listed);
   EXPECT_EQ(GetOutputPopupContext(), -1);

@@ -13,7 +13,8 @@ namespace rx {
 inline constexpr int64_t kMaxSectionEnd = 26671680000LL;
 inline constexpr int kMsgProjectTooLong = 183;
 
-// The master mapping of a pane (a negative pane counts as 0); null without tracks.
+// The master mapping of a pane (a negative pane counts as 0, one beyond the
+// third as the third); null without tracks.
 [[nodiscard]] ViewMapping* GetMasterMapping(ProjektInfo* project, int pane);
 [[nodiscard]] ViewMapping* GetActiveMapping(ProjektInfo* project);
 // A lane painter's note of what the mapping showed when it painted (value
