@@ -42,13 +42,13 @@ DialogTemplate PannerTemplate() {
   // window gives both the size of their pictures.
   Label(t, kInputLabel, "  Input", 4, 4, 30);
   t.items.push_back({"Static", kInputMeter, "PM Input", 4, 16, 25, 140, SS_LEFT});
-  Label(t, kInputPeakLabels, "L       R", 4, 158, 26);
+  Label(t, kInputPeakLabels, "L       R", 4, 158, 25);
   t.items.push_back({"Static", kField, "Static", 34, 16, 176, 168, SS_LEFT});
   // The width of the sound field on a bar of its own under the field, top
   // = wide, with the value beside it.
   t.items.push_back({"ScrollBar", kWidthBar, "", 200, 140, 10, 44, SBS_VERT | WS_VISIBLE | WS_TABSTOP});
   t.items.push_back({"Static", kWidthBarText, "Static", 176, 176, 22, 8, SS_RIGHT | WS_VISIBLE});
-  Label(t, kOutputLabel, "   Output", 219, 4, 44);
+  Label(t, kOutputLabel, "   Output", 219, 4, 45);
   t.items.push_back({"Static", kOutputMeter, "PM Output", 219, 16, 45, 140, SS_LEFT});
   t.items.push_back({"Static", kOutputPeakLabels, "", 219, 158, 45, 10, SS_LEFT});
   // One of three is down; the first shows the output meter as it is made.
