@@ -100,7 +100,7 @@ DialogTemplate PannerTemplate() {
   Label(t, kGroupLabel, "Group:", 226, 205, 26);
   Combo(t, kGroupCombo, 254, 202, 40);
   Group(t, kReverbFrame, "Surround reverb ", 300, 187, 88, 28);
-  t.items.push_back({"Button", kReverbSwitch, "On", 304, 197, 38, 14,
+  t.items.push_back({"Button", kReverbSwitch, "On", 303, 197, 39, 14,
                      BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_VISIBLE | WS_TABSTOP});
   Push(t, kReverbEdit, "Edit", 346, 197, 38);
   Label(t, kPresetLabel, "Preset:", 8, 221, 28);
@@ -147,7 +147,7 @@ DialogTemplate PannerTemplate() {
   dlgt::Frame(t, kGroupFrame, 224, 199, 72, 19);
   dlgt::Frame(t, kPresetFrame, 4, 216, 194, 17);
   dlgt::Frame(t, kButtonFrame, 267, 216, 122, 33);
-  dlgt::Frame(t, kBigFrame, 1, 1, 390, 264);
+  dlgt::Frame(t, kBigFrame, 0, 0, 392, 266);
   return t;
 }
 

@@ -618,6 +618,8 @@ void SelectTrackInMarkerManager(ProjektInfo* project, int64_t position) {
   w->ShowSelectedMarker(false);
 }
 
+void AskAgainBeforeTrackDelete() { AskBeforeTrackDelete() = true; }
+
 CCursorMan* MarkerManagerWindow() { return Window(); }
 
 void CCursorMan::ShowFilterBoxes() {

@@ -117,5 +117,8 @@ void RefreshMarkerManager(ProjektInfo* project);
 void SelectTrackInMarkerManager(ProjektInfo* project, int64_t position);
 // The window that is open, or null.
 CCursorMan* MarkerManagerWindow();
+// The question before a track goes with its audio is asked again, as at
+// the program's start (the user's "don't ask again" lasts a session).
+void AskAgainBeforeTrackDelete();
 
 }  // namespace rx

@@ -205,6 +205,17 @@ class DialogListings : public ArrangementCommandTest {
   // The record window over the silent devices, into a record folder of a
   // fixed name with a fixed room on its disk; the record units it opened
   // are closed and forget the arrangement.
+  // The recording's state as a fresh start has it, whatever tests that
+  // ran before left: no unit bound to a project, the first-start limit.
+  static void FreshRecordState() {
+    for (RecordUnit* u = RecordUnits(); u != RecordUnits() + kRecordUnitCount; ++u) {
+      u->arrangement = nullptr;
+      u->targets[0] = u->targets[1] = RecordTarget{};
+      u->recordStart = 0;
+    }
+    GetRecordWindowGlobals() = RecordWindowGlobals{};
+    RecordLengthLimitMs() = 3600000;
+  }
   void RecordWindow() {
     const RecordTransportSettings kept = GetRecordTransportSettings();
     GetRecordTransportSettings().recordFolder = "/home/listener/Takes/";
@@ -214,11 +225,7 @@ class DialogListings : public ArrangementCommandTest {
       CloseAllRecordUnits();
       StopRecordWorkerThread();
     });
-    for (RecordUnit* u = RecordUnits(); u != RecordUnits() + kRecordUnitCount; ++u) {
-      u->arrangement = nullptr;
-      u->targets[0] = u->targets[1] = RecordTarget{};
-    }
-    GetRecordWindowGlobals() = RecordWindowGlobals{};
+    FreshRecordState();
     GetRecordSpaceProbe() = RecordSpaceProbe{};
     GetRecordTransportSettings() = kept;
   }
@@ -464,6 +471,7 @@ TEST_F(DialogListings, EachDialogOpensWithItsControlsWhereTheyBelong) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    FreshRecordState();
     Activate(vip_);
     int opened = 0;
     ui::win::SetModalLoopHook([&](HWND h) {

@@ -31,7 +31,7 @@ TEST_F(RemoveSilenceDialogTest, TheDialogsValuesDriveTheScan) {
   struct Case {
     int minimum;  // 0: leave the bar
     int markers;
-  } cases[] = {{0, 2}, {30000, 0}, {2000, 2}};
+  } cases[] = {{0, 2}, {30000, 0}, {2000, 2}, {5000, 2}};  // the last gives the session its first value back
   int n = 0;
   for (const Case& c : cases) {
     ProjektInfo* w = Wave(("rs" + std::to_string(++n)).c_str(), 60000);

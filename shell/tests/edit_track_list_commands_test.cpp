@@ -42,6 +42,12 @@ namespace {
 
 class TrackListCommandsTest : public MenuDialogTest {
  protected:
+  // Each test meets the delete question as a fresh start does, whatever an
+  // earlier one answered to "don't ask again".
+  void SetUp() override {
+    MenuDialogTest::SetUp();
+    AskAgainBeforeTrackDelete();
+  }
   void TearDown() override {
     if (CCursorMan* w = MarkerManagerWindow()) w->DestroyWindow();
     ui::testing::Pump();
