@@ -309,6 +309,27 @@ bool IsMarkedMadeForViewEdits(const std::string& made) {
   return marks.held.count(Normal(made)) != 0;
 }
 
+std::string FreeSaveWorkName(const std::string& path) {
+  std::string folder, name;
+  SplitAtSlash(path, &folder, &name);
+  const std::string ext = DotExtension(name);
+  const std::string title = name.substr(0, name.size() - ext.size());
+  const std::vector<std::string> names = FolderNames(folder);
+  // The work file and its side files (overviews, header, parts) share
+  // their title: a title any name of the folder has is taken.
+  const auto taken = [&](const std::string& work) {
+    for (const std::string& other : names) {
+      if (other == work || other.substr(0, other.size() - DotExtension(other).size()) == work) return true;
+    }
+    return false;
+  };
+  for (int n = 0; n < 1000; ++n) {
+    const std::string work = title + "~" + (n == 0 ? std::string() : std::to_string(n));
+    if (!taken(work)) return folder + work + ext;
+  }
+  return {};
+}
+
 int RemoveKilledSaveLeftovers(const std::string& path) {
   std::string folder, name;
   SplitPathFolderAndFile(path, &folder, &name);

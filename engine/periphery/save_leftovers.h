@@ -25,6 +25,12 @@ struct ProjektInfo;
 
 namespace rx::periphery {
 
+// The work file a save renders into beside `path` before it takes the
+// file's place: "<title>~<ext>", or with a number after the "~" when a
+// file of that title (a user's copy, its side files) is there already, so
+// that the save never writes over it. "" when every number is taken.
+std::string FreeSaveWorkName(const std::string& path);
+
 // Not on the audio thread: lists and deletes files. The number removed.
 int RemoveKilledSaveLeftovers(const std::string& path);
 

@@ -1,6 +1,5 @@
 #include "engine/periphery/waveview.h"
 
-#include <dirent.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -57,7 +56,6 @@ std::string Title(const std::string& name) {
   return name.substr(0, dot);
 }
 
-std::string Ext(const std::string& name) { return GetPathExtension(name); }
 
 bool IsView(const ProjektInfo* p) {
   return p != nullptr && p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) != 0;
@@ -617,38 +615,6 @@ int RenameIntoPlace(const std::string& rendered, const std::string& path, const 
   return 1;
 }
 
-// Whether a name of the folder has the title `title` (its name without its
-// last extension), a dangling link's too: the work file and its side files
-// (overviews, header, parts) share their title.
-bool TitleTaken(const std::string& folder, const std::string& title) {
-  DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (d == nullptr) return false;
-  bool taken = false;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    const size_t dot = name.rfind('.');
-    taken = taken || name == title || (dot != std::string::npos && dot > 0 && name.compare(0, dot, title) == 0 &&
-                                       dot == title.size());
-  }
-  ::closedir(d);
-  return taken;
-}
-
-// The work file a save renders into beside `path`: "<title>~<ext>", or with
-// a number after the "~" when a file of that title is there already. Such a
-// file may be the user's own: it is never written over, and the next open
-// removes a work file only by its mark. "" when every number is taken.
-std::string FreeWorkName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string title = Title(path).substr(folder.size()), ext = Ext(path);
-  for (int n = 0; n < 1000; ++n) {
-    const std::string work = title + "~" + (n == 0 ? std::string() : std::to_string(n));
-    if (!TitleTaken(folder, work)) return folder + work + ext;
-  }
-  return {};
-}
-
 // The mark of a save's work file goes when the save is over and the file
 // is gone (renamed into place or dropped); one that could not be removed
 // keeps it, so that the next open removes the file.
@@ -731,7 +697,7 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   // another name.)
   const bool replaces = !overwrite && platform::FileExists(path) && !IsNameUsedByOpenProject(path);
   const bool beside = overwrite || replaces;
-  const std::string rendered = beside ? FreeWorkName(path) : path;
+  const std::string rendered = beside ? FreeSaveWorkName(path) : path;
   if (rendered.empty()) {
     ShowCannotWrite(path, EEXIST);
     return 0;
