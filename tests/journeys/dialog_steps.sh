@@ -1180,7 +1180,9 @@ d_copied_mixer_skin() {
   skin=$shipped/$name
   trap 'rm -rf "$skin"; j_cleanup' EXIT
   mkdir -p "$skin"
-  cp "$shipped"/mixer.ini "$shipped"/*.bmp "$skin"/
+  # From the sources: tests running beside this one make and remove files
+  # in the program's own folder while the copy lists it.
+  cp "$(dirname "${BASH_SOURCE[0]}")"/../../data/bitmaps/mixer.ini "$(dirname "${BASH_SOURCE[0]}")"/../../data/bitmaps/*.bmp "$skin"/
 }
 # A mixer skin of one strip a column: the shipped skin with "tracks_single"
 # and 60-pixel columns, in the folder `$1` (made, its pictures copied from
